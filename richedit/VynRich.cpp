@@ -20,10 +20,10 @@ VYN_REGISTER_CLASS(TVynDBRichEdit)
 
 void BeginEditing(TVynDBRichEdit* Control)
 {
-    TFieldDataLink* link = TDBRichEditAccess::DataLink(Control);
+    TFieldDataLink* link = Control->DataLink();
     if (link->Editing())
         return;
-    QString& saved = TDBRichEditAccess::DataSave(Control);
+    QString& saved = Control->DataSave();
     auto clear = Finally([&saved] { saved.clear(); });
     TField* field = link->Field();
     if (field && field->IsBlob())
@@ -37,9 +37,8 @@ void BeginEditing(TVynDBRichEdit* Control)
 
 void TVynDBRichEdit::KeyPress(QChar& Key)
 {
-    TField* field = TDBRichEditAccess::DataLink(this)->Field();
-    if (TDBRichEditAccess::MemoLoaded(this) && Key.unicode() >= 32 && field &&
-        field->IsValidChar(Key))
+    TField* field = Field();
+    if (MemoLoaded() && Key.unicode() >= 32 && field && field->IsValidChar(Key))
         vyn::BeginEditing(this);
     TDBRichEdit::KeyPress(Key);
 }

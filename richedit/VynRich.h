@@ -25,6 +25,7 @@ protected:
     void Loaded() override;
 
 private:
+    friend void BeginEditing(TVynDBRichEdit* Control);
     bool FSearchGlobal = false;
     QString FRecordName;
 };

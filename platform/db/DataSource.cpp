@@ -238,7 +238,7 @@ void TDataLink::DataSetScrolled(int)
     DataSetChanged();
 }
 
-void TDataLink::FocusControl(TField*) {}
+void TDataLink::FocusControl(TField*&) {}
 
 void TDataLink::RecordChanged(TField*) {}
 
@@ -292,7 +292,7 @@ void TDataLink::DataEvent(TDataEvent Event, std::intptr_t Info)
         CheckBrowseMode();
         break;
     case deFocusControl:
-        FocusControl(reinterpret_cast<TField*>(Info));
+        FocusControl(*reinterpret_cast<TField**>(Info));
         break;
     default:
         break;
@@ -352,7 +352,11 @@ void TFieldDataLink::EditingChanged()
     OnEditingChange(Sender());
 }
 
-void TFieldDataLink::FocusControl(TField*) {}
+void TFieldDataLink::FocusControl(TField*& Field)
+{
+    if (Field && Field == m_field && OnFocusControl && OnFocusControl())
+        Field = nullptr;
+}
 
 void TFieldDataLink::LayoutChanged()
 {

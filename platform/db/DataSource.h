@@ -5,6 +5,7 @@
 #include "platform/db/DB.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace vyn {
@@ -92,7 +93,9 @@ protected:
     virtual void DataSetChanged() { RecordChanged(nullptr); }
     virtual void DataSetScrolled(int Distance);
     virtual void EditingChanged() {}
-    virtual void FocusControl(TField* Field);
+    // A field error asks for the control bound to Field; the link that takes the focus sets
+    // Field to null, so only one control is focused.
+    virtual void FocusControl(TField*& Field);
     virtual void LayoutChanged() { DataSetChanged(); }
     virtual void RecordChanged(TField* Field);
     virtual void UpdateData() {}
@@ -136,12 +139,14 @@ public:
     TNotifyEvent OnEditingChange;
     TNotifyEvent OnUpdateData;
     TNotifyEvent OnActiveChange;
+    // Asked to put the focus into the control; returns whether the control took it.
+    std::function<bool()> OnFocusControl;
     TObject* Control = nullptr; // passed as Sender to the events
 
 protected:
     void ActiveChanged() override;
     void EditingChanged() override;
-    void FocusControl(TField* Field) override;
+    void FocusControl(TField*& Field) override;
     void LayoutChanged() override;
     void RecordChanged(TField* Field) override;
     void UpdateData() override;

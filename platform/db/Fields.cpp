@@ -415,8 +415,10 @@ void TField::DataChanged()
 
 void TField::FocusControl()
 {
+    // The links pass the field on until one of their controls takes the focus.
+    TField* field = this;
     if (m_dataSet)
-        m_dataSet->DataEvent(deFocusControl, reinterpret_cast<std::intptr_t>(this));
+        m_dataSet->DataEvent(deFocusControl, reinterpret_cast<std::intptr_t>(&field));
 }
 
 void TField::Validate()

@@ -17,122 +17,42 @@
 
 namespace vyn {
 
-// --- TDBTextBinding --------------------------------------------------------------------------
+// --- Data-aware edits and memos --------------------------------------------------------------
 
-TDBTextBinding::TDBTextBinding(TObject* Control, Hooks hooks)
-    : m_control(Control), m_hooks(std::move(hooks))
+namespace {
+
+// Backspace, Enter, Ctrl+V and Ctrl+X change an edit's or memo's text.
+constexpr std::uint32_t kTextEditCodes = TDBEditBinding::EditCodes({8, 13, 22, 24});
+
+// The binding of an edit or a memo: the field's edit text while the control has the focus and
+// the record can be changed, its display text otherwise.
+std::unique_ptr<TDBEditBinding> MakeTextBinding(TCustomEdit* C)
 {
-    m_link.Control = Control;
-    m_link.OnDataChange = [this](TObject*) { Show(); };
-    m_link.OnEditingChange = [this](TObject*) { EditingChanged(); };
-    m_link.OnActiveChange = [this](TObject*) { EditingChanged(); };
-    m_link.OnUpdateData = [this](TObject*) { UpdateData(); };
+    auto binding = std::make_unique<TDBEditBinding>(C, kTextEditCodes);
+    TDBEditBinding* b = binding.get();
+    b->SetHooks({.DataChange =
+                     [C, b] {
+                         TField* f = b->Field();
+                         QString text;
+                         if (f)
+                             text = C->Focused() && b->DataLink()->CanModify() ? f->Text()
+                                                                               : f->DisplayText();
+                         C->SetText(text);
+                         C->SetModified(false);
+                     },
+                 .UpdateData = [C, b] { b->Field()->SetText(C->GetText()); },
+                 .SetReadOnly = [C](bool ro) { C->SetReadOnly(ro); },
+                 .BeginEdit = {},
+                 .SelectAll = [C] { C->SelectAll(); }});
+    C->SetReadOnly(true);
+    return binding;
 }
 
-void TDBTextBinding::Show()
-{
-    m_showing = true;
-    struct Done
-    {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{m_showing};
-    TField* f = m_link.Field();
-    if (!f) {
-        m_hooks.SetText(QString());
-    } else {
-        const bool editing = m_hooks.Focused() && m_link.CanModify();
-        m_hooks.SetText(editing ? f->Text() : f->DisplayText());
-    }
-    EditingChanged();
-}
-
-void TDBTextBinding::EditingChanged()
-{
-    // The control takes typing only while its record is being edited; the first typed key
-    // asks for the edit before the control sees it.
-    m_hooks.SetReadOnly(!m_link.Editing());
-}
-
-void TDBTextBinding::Changed()
-{
-    if (!m_showing)
-        m_link.Modified();
-}
-
-void TDBTextBinding::KeyDown(Word& Key, TShiftState Shift)
-{
-    const bool editingKey =
-        Key == VK_DELETE || (Key == VK_INSERT && Shift.Contains(ssShift)) || Key == VK_BACK;
-    if (editingKey && !m_link.Edit())
-        Key = 0;
-}
-
-void TDBTextBinding::KeyPress(QChar& Key)
-{
-    TField* f = m_link.Field();
-    const ushort code = Key.unicode();
-    if (code == 27) {
-        m_link.Reset();
-        m_hooks.SelectAll();
-        Key = QChar();
-        return;
-    }
-    if (code >= 32 && f && !f->IsValidChar(Key)) {
-        QApplication::beep();
-        Key = QChar();
-        return;
-    }
-    // Backspace, Ctrl+V, Ctrl+X and characters change the text: the record goes into edit.
-    if (code == 8 || code == 22 || code == 24 || code == 13 || code >= 32) {
-        if (!m_link.Edit())
-            Key = QChar();
-    }
-}
-
-void TDBTextBinding::Enter()
-{
-    Show();
-}
-
-void TDBTextBinding::Exit()
-{
-    // A value the field refuses reaches the user; the control keeps the text they typed.
-    m_link.UpdateRecord();
-    Show();
-}
-
-void TDBTextBinding::UpdateData()
-{
-    if (TField* f = m_link.Field())
-        f->SetText(m_hooks.GetText());
-}
-
-// --- Data-aware controls ---------------------------------------------------------------------
-
-#define VYN_DATA_AWARE_DEFINITIONS(Class)                                                          \
-    void Class::SetDataSource(TDataSource* Value)                                                  \
-    {                                                                                              \
-        ChangeReference(DataSource(), Value);                                                      \
-        m_binding->DataLink()->SetDataSource(Value);                                               \
-    }                                                                                              \
-    void Class::Notification(TComponent* AComponent, TOperation Operation)                         \
-    {                                                                                              \
-        inherited::Notification(AComponent, Operation);                                            \
-        if (Operation == opRemove && AComponent && AComponent == DataSource())                     \
-            m_binding->DataLink()->SetDataSource(nullptr);                                         \
-    }
+} // namespace
 
 VYN_DATA_AWARE_DEFINITIONS(TDBEdit)
 VYN_DATA_AWARE_DEFINITIONS(TDBMemo)
 VYN_DATA_AWARE_DEFINITIONS(TDBComboBox)
-
-template <class C> TClassBuilder<C>& DataAwareProperties(TClassBuilder<C>& b)
-{
-    return b.Property("DataSource", &C::DataSource, &C::SetDataSource)
-        .Property("DataField", &C::DataField, &C::SetDataField)
-        .Property("ReadOnly", &C::ReadOnly, &C::SetReadOnly);
-}
 
 const TClassInfo& TDBEdit::StaticClassInfo()
 {
@@ -144,19 +64,7 @@ const TClassInfo& TDBEdit::StaticClassInfo()
 }
 VYN_REGISTER_CLASS(TDBEdit)
 
-TDBEdit::TDBEdit(TComponent* AOwner)
-    : TEdit(AOwner),
-      m_binding(std::make_unique<TDBTextBinding>(
-          this, TDBTextBinding::Hooks{[this] { return TEdit::GetText(); },
-                                      [this](const QString& t) {
-                                          TEdit::SetText(t);
-                                          TEdit::SetModified(false);
-                                      },
-                                      [this](bool ro) { TCustomEdit::SetReadOnly(ro); },
-                                      [this] { return Focused(); }, [this] { SelectAll(); }}))
-{
-    TCustomEdit::SetReadOnly(true);
-}
+TDBEdit::TDBEdit(TComponent* AOwner) : TEdit(AOwner), m_binding(MakeTextBinding(this)) {}
 
 TDBEdit::~TDBEdit()
 {
@@ -190,8 +98,17 @@ void TDBEdit::DoEnter()
 
 void TDBEdit::DoExit()
 {
-    GuardEvent(this, [this] { m_binding->Exit(); });
+    GuardEvent(this, [this] {
+        m_binding->Exit();
+        m_binding->ShowField();
+    });
     TEdit::DoExit();
+}
+
+void TDBEdit::PasteFromClipboard()
+{
+    if (m_binding->BeforePaste())
+        TEdit::PasteFromClipboard();
 }
 
 const TClassInfo& TDBMemo::StaticClassInfo()
@@ -204,19 +121,7 @@ const TClassInfo& TDBMemo::StaticClassInfo()
 }
 VYN_REGISTER_CLASS(TDBMemo)
 
-TDBMemo::TDBMemo(TComponent* AOwner)
-    : TMemo(AOwner),
-      m_binding(std::make_unique<TDBTextBinding>(
-          this, TDBTextBinding::Hooks{[this] { return TMemo::GetText(); },
-                                      [this](const QString& t) {
-                                          TMemo::SetText(t);
-                                          TMemo::SetModified(false);
-                                      },
-                                      [this](bool ro) { TCustomEdit::SetReadOnly(ro); },
-                                      [this] { return Focused(); }, [this] { SelectAll(); }}))
-{
-    TCustomEdit::SetReadOnly(true);
-}
+TDBMemo::TDBMemo(TComponent* AOwner) : TMemo(AOwner), m_binding(MakeTextBinding(this)) {}
 
 TDBMemo::~TDBMemo()
 {
@@ -232,7 +137,6 @@ void TDBMemo::KeyDown(Word& Key, TShiftState Shift)
 void TDBMemo::KeyPress(QChar& Key)
 {
     TMemo::KeyPress(Key);
-    // Tab and line feeds are text in a memo; other control characters are not checked.
     if (!Key.isNull())
         m_binding->KeyPress(Key);
 }
@@ -251,8 +155,17 @@ void TDBMemo::DoEnter()
 
 void TDBMemo::DoExit()
 {
-    GuardEvent(this, [this] { m_binding->Exit(); });
+    GuardEvent(this, [this] {
+        m_binding->Exit();
+        m_binding->ShowField();
+    });
     TMemo::DoExit();
+}
+
+void TDBMemo::PasteFromClipboard()
+{
+    if (m_binding->BeforePaste())
+        TMemo::PasteFromClipboard();
 }
 
 // --- TDBComboBox -----------------------------------------------------------------------------
@@ -271,10 +184,13 @@ VYN_REGISTER_CLASS(TDBComboBox)
 
 TDBComboBox::TDBComboBox(TComponent* AOwner)
     : TCustomComboBox(AOwner),
-      m_binding(std::make_unique<TDBTextBinding>(
-          this, TDBTextBinding::Hooks{[this] { return SelectedText(); },
-                                      [this](const QString&) { ShowFieldText(); }, [](bool) {},
-                                      [this] { return Focused(); }, [] {}}))
+      m_binding(std::make_unique<TDBEditBinding>(
+          this, TDBEditBinding::EditCodes({8}),
+          TDBEditBinding::Hooks{.DataChange = [this] { ShowFieldText(); },
+                                .UpdateData = [this] { Field()->SetText(SelectedText()); },
+                                .SetReadOnly = {},
+                                .BeginEdit = {},
+                                .SelectAll = {}}))
 {}
 
 TDBComboBox::~TDBComboBox()
@@ -324,37 +240,23 @@ void TDBComboBox::SetStyle(TComboBoxStyle Value)
 void TDBComboBox::KeyDown(Word& Key, TShiftState Shift)
 {
     TCustomComboBox::KeyDown(Key, Shift);
-    if (Key == VK_BACK || Key == VK_DELETE || Key == VK_UP || Key == VK_DOWN) {
-        if (!DataLink()->Edit() && (Key == VK_UP || Key == VK_DOWN))
-            Key = 0;
-    }
+    if ((Key == VK_UP || Key == VK_DOWN) && !m_binding->StartEdit())
+        Key = 0;
+    else
+        m_binding->KeyDown(Key, Shift);
 }
 
 void TDBComboBox::KeyPress(QChar& Key)
 {
     TCustomComboBox::KeyPress(Key);
-    if (Key.isNull())
-        return;
-    TField* f = Field();
-    const ushort code = Key.unicode();
-    if (code >= 32 && f && !f->IsValidChar(Key)) {
-        QApplication::beep();
-        Key = QChar();
-        return;
-    }
-    if (code == 27) {
-        DataLink()->Reset();
-        Key = QChar();
-        return;
-    }
-    if ((code == 8 || code >= 32) && !DataLink()->Edit())
-        Key = QChar();
+    if (!Key.isNull())
+        m_binding->KeyPress(Key);
 }
 
 void TDBComboBox::Change()
 {
     // A choice the record cannot take is undone: the list closes and the field shows again.
-    if (!DataLink()->Edit()) {
+    if (!m_binding->StartEdit()) {
         SetDroppedDown(false);
         ShowFieldText();
         return;
@@ -365,7 +267,7 @@ void TDBComboBox::Change()
 
 void TDBComboBox::DropDown()
 {
-    DataLink()->Edit();
+    m_binding->StartEdit();
     TCustomComboBox::DropDown();
 }
 
@@ -376,7 +278,7 @@ void TDBComboBox::DoEnter()
 
 void TDBComboBox::DoExit()
 {
-    GuardEvent(this, [this] { DataLink()->UpdateRecord(); });
+    GuardEvent(this, [this] { m_binding->Exit(); });
     TCustomComboBox::DoExit();
 }
 

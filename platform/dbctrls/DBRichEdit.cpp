@@ -13,43 +13,37 @@ namespace vyn {
 
 const TClassInfo& TDBRichEdit::StaticClassInfo()
 {
-    using C = TDBRichEdit;
-    static const TClassInfo info = TClassBuilder<C>("TDBRichEdit")
-                                       .Property("DataSource", &C::DataSource, &C::SetDataSource)
-                                       .Property("DataField", &C::DataField, &C::SetDataField)
-                                       .Property("ReadOnly", &C::ReadOnly, &C::SetReadOnly)
-                                       .Property("AutoDisplay", &C::AutoDisplay, &C::SetAutoDisplay)
-                                       .Build();
+    static const TClassInfo info = [] {
+        TClassBuilder<TDBRichEdit> b("TDBRichEdit");
+        return DataAwareProperties(b)
+            .Property("AutoDisplay", &TDBRichEdit::AutoDisplay, &TDBRichEdit::SetAutoDisplay)
+            .Build();
+    }();
     return info;
 }
 VYN_REGISTER_CLASS(TDBRichEdit)
 
-TDBRichEdit::TDBRichEdit(TComponent* AOwner) : TCustomRichEdit(AOwner)
+VYN_DATA_AWARE_DEFINITIONS(TDBRichEdit)
+
+// Backspace, Tab, Ctrl+Enter, Enter, Ctrl+V and Ctrl+X change the rich text.
+constexpr std::uint32_t kRichEditCodes = TDBEditBinding::EditCodes({8, 9, 10, 13, 22, 24});
+
+TDBRichEdit::TDBRichEdit(TComponent* AOwner)
+    : TCustomRichEdit(AOwner),
+      m_binding(std::make_unique<TDBEditBinding>(
+          this, kRichEditCodes,
+          TDBEditBinding::Hooks{.DataChange = [this] { DataChange(); },
+                                .UpdateData = [this] { UpdateData(); },
+                                .SetReadOnly = [this](bool ro) { TCustomEdit::SetReadOnly(ro); },
+                                .BeginEdit = [this] { BeginEditing(); },
+                                .SelectAll = {}}))
 {
-    m_link.Control = this;
-    m_link.OnDataChange = [this](TObject*) { DataChange(); };
-    m_link.OnEditingChange = [this](TObject*) { EditingChange(); };
-    m_link.OnActiveChange = [this](TObject*) { EditingChange(); };
-    m_link.OnUpdateData = [this](TObject*) { UpdateData(); };
     TCustomEdit::SetReadOnly(true);
 }
 
 TDBRichEdit::~TDBRichEdit()
 {
-    m_link.SetDataSource(nullptr);
-}
-
-void TDBRichEdit::SetDataSource(TDataSource* Value)
-{
-    ChangeReference(DataSource(), Value);
-    m_link.SetDataSource(Value);
-}
-
-void TDBRichEdit::Notification(TComponent* AComponent, TOperation Operation)
-{
-    TCustomRichEdit::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent && AComponent == DataSource())
-        m_link.SetDataSource(nullptr);
+    m_binding->DataLink()->SetDataSource(nullptr);
 }
 
 void TDBRichEdit::SetAutoDisplay(bool Value)
@@ -63,34 +57,34 @@ void TDBRichEdit::SetAutoDisplay(bool Value)
 
 void TDBRichEdit::LoadMemo()
 {
-    TField* f = m_link.Field();
+    TField* f = Field();
     if (m_memoLoaded || !f || !f->IsBlob())
         return;
-    m_showing = true;
-    auto done = Finally([this] { m_showing = false; });
-    // Text that is not RTF shows as plain text; it becomes RTF only when the user changes it.
-    LoadRichText(f->AsBytes());
-    m_memoLoaded = true;
-    EditingChange();
+    {
+        TDBEditBinding::ShowingScope showing(*m_binding);
+        // Text that is not RTF shows as plain text; it becomes RTF only when the user changes
+        // it.
+        LoadRichText(f->AsBytes());
+        m_memoLoaded = true;
+    }
+    TCustomEdit::SetReadOnly(!m_binding->Editing());
 }
 
+// Runs while the binding shows the field; it sets the read-only state afterwards.
 void TDBRichEdit::DataChange()
 {
-    TField* f = m_link.Field();
-    m_showing = true;
-    auto done = Finally([this] { m_showing = false; });
+    TField* f = Field();
     if (!f) {
         SetText(QString());
         m_memoLoaded = false;
         return;
     }
     if (f->IsBlob()) {
-        if (m_autoDisplay || (m_link.Editing() && m_memoLoaded)) {
+        if (m_autoDisplay || (m_binding->Editing() && m_memoLoaded)) {
             // Unchanged since an edit began here: keep caret, selection and formatting.
             if (!m_dataSave.isEmpty() && m_dataSave == f->AsString())
                 return;
             m_memoLoaded = false;
-            m_showing = false;
             LoadMemo();
         } else {
             SetPlainText(true);
@@ -99,33 +93,26 @@ void TDBRichEdit::DataChange()
             m_memoLoaded = false;
         }
     } else {
-        SetText(Focused() && m_link.CanModify() ? f->Text() : f->DisplayText());
+        SetText(Focused() && DataLink()->CanModify() ? f->Text() : f->DisplayText());
         m_memoLoaded = true;
     }
 }
 
-void TDBRichEdit::EditingChange()
-{
-    TCustomEdit::SetReadOnly(!m_link.Editing());
-}
-
 void TDBRichEdit::BeginEditing()
 {
-    if (m_link.Editing())
+    if (DataLink()->Editing())
         return;
     auto clear = Finally([this] { m_dataSave.clear(); });
-    if (TField* f = m_link.Field(); f && f->IsBlob())
+    if (TField* f = Field(); f && f->IsBlob())
         m_dataSave = f->AsString();
-    m_link.Edit();
+    DataLink()->Edit();
 }
 
 void TDBRichEdit::KeyDown(Word& Key, TShiftState Shift)
 {
     TCustomRichEdit::KeyDown(Key, Shift);
-    if (!m_memoLoaded)
-        return;
-    if (Key == VK_DELETE || (Key == VK_INSERT && Shift.Contains(ssShift)))
-        BeginEditing();
+    if (m_memoLoaded)
+        m_binding->KeyDown(Key, Shift);
 }
 
 void TDBRichEdit::KeyPress(QChar& Key)
@@ -133,44 +120,30 @@ void TDBRichEdit::KeyPress(QChar& Key)
     TCustomRichEdit::KeyPress(Key);
     if (Key.isNull())
         return;
-    const ushort code = Key.unicode();
     if (!m_memoLoaded) {
-        if (code == 13)
+        if (Key.unicode() == 13)
             LoadMemo();
         Key = QChar();
         return;
     }
-    TField* f = m_link.Field();
-    if (code >= 32 && f && !f->IsValidChar(Key)) {
-        QApplication::beep();
-        Key = QChar();
-        return;
-    }
-    if (code == 8 || code == 9 || code == 10 || code == 13 || code == 22 || code == 24 ||
-        code >= 32) {
-        BeginEditing();
-    } else if (code == 27) {
-        m_link.Reset();
-        Key = QChar();
-    }
+    m_binding->KeyPress(Key);
 }
 
 void TDBRichEdit::Change()
 {
-    if (!m_showing)
-        m_link.Modified();
+    m_binding->Changed();
     TCustomRichEdit::Change();
 }
 
 void TDBRichEdit::BeforePaste()
 {
     if (m_memoLoaded)
-        BeginEditing();
+        m_binding->BeforePaste();
 }
 
 void TDBRichEdit::DoExit()
 {
-    GuardEvent(this, [this] { m_link.UpdateRecord(); });
+    GuardEvent(this, [this] { m_binding->Exit(); });
     TCustomRichEdit::DoExit();
 }
 
@@ -185,9 +158,7 @@ bool TDBRichEdit::WidgetEvent(QWidget* Watched, QEvent* Event)
 
 void TDBRichEdit::UpdateData()
 {
-    TField* f = m_link.Field();
-    if (!f)
-        return;
+    TField* f = Field();
     if (f->IsBlob()) {
         TMemoryStream stream(RichText());
         static_cast<TBlobField*>(f)->LoadFromStream(&stream);

@@ -2,8 +2,10 @@
 
 // The data-aware rich edit: shows and edits a memo field that holds RTF.
 
-#include "platform/db/DataSource.h"
+#include "platform/dbctrls/DBEditing.h"
 #include "platform/richtext/RichEdit.h"
+
+#include <memory>
 
 namespace vyn {
 
@@ -13,31 +15,24 @@ class TField;
 // back when the record is posted. With AutoDisplay off the memo is not loaded until the user
 // asks (Enter or a double click); until then the field's display label shows as "(label)" and
 // every key is dropped.
-class TDBRichEdit : public TCustomRichEdit
+class TDBRichEdit : public TCustomRichEdit, public TDBEditControl
 {
     VYN_CLASS(TDBRichEdit, TCustomRichEdit)
+    VYN_DATA_AWARE_PROPERTIES
 public:
     explicit TDBRichEdit(TComponent* AOwner);
     ~TDBRichEdit() override;
 
-    TDataSource* DataSource() const { return m_link.DataSource(); }
-    void SetDataSource(TDataSource* Value);
-    QString DataField() const { return m_link.FieldName(); }
-    void SetDataField(const QString& Value) { m_link.SetFieldName(Value); }
-    // Read-only for the user: the link never starts an edit.
-    bool ReadOnly() const { return m_link.ReadOnly(); }
-    void SetReadOnly(bool Value) { m_link.SetReadOnly(Value); }
     bool AutoDisplay() const { return m_autoDisplay; }
     void SetAutoDisplay(bool Value);
-    TField* Field() const { return m_link.Field(); }
 
     // Loads the field's content into the editor (when it is not loaded yet).
     void LoadMemo();
 
 protected:
-    // For descendants: the link, the memo-loaded flag and the saved text that a data change
-    // compares with the field's text (an equal text keeps caret, selection and formatting).
-    TFieldDataLink* DataLink() { return &m_link; }
+    // For descendants (besides DataLink): the memo-loaded flag and the saved text that a data
+    // change compares with the field's text (an equal text keeps caret, selection and
+    // formatting).
     bool MemoLoaded() const { return m_memoLoaded; }
     QString& DataSave() { return m_dataSave; }
     // Starts an edit for the control, keeping the editor's content when the field did not
@@ -50,29 +45,15 @@ protected:
     void BeforePaste() override;
     void DoExit() override;
     bool WidgetEvent(QWidget* Watched, QEvent* Event) override;
-    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
-    friend class TDBRichEditAccess;
     void DataChange();
-    void EditingChange();
     void UpdateData();
 
-    TFieldDataLink m_link;
+    std::unique_ptr<TDBEditBinding> m_binding;
     bool m_autoDisplay = true;
     bool m_memoLoaded = false;
-    bool m_showing = false;
     QString m_dataSave;
-};
-
-// The protected state of a data-aware rich edit, for the library's own editing routines (which
-// start edits on behalf of the control). Applications use the control's public interface.
-class TDBRichEditAccess
-{
-public:
-    static TFieldDataLink* DataLink(TDBRichEdit* C) { return &C->m_link; }
-    static QString& DataSave(TDBRichEdit* C) { return C->m_dataSave; }
-    static bool MemoLoaded(const TDBRichEdit* C) { return C->m_memoLoaded; }
 };
 
 } // namespace vyn

@@ -103,7 +103,16 @@ protected:
         if (Event->matches(QKeySequence::Paste) &&
             !GuardEvent(m_owner, [this] { m_owner->BeforePaste(); }))
             return;
+        // Content loaded meanwhile (an edit that started with this key re-read the record) is
+        // put in place first, so the key acts on it and is not lost under it.
+        m_owner->Editor();
         QTextEdit::keyPressEvent(Event);
+    }
+
+    void inputMethodEvent(QInputMethodEvent* Event) override
+    {
+        m_owner->Editor();
+        QTextEdit::inputMethodEvent(Event);
     }
 
     QMimeData* createMimeDataFromSelection() const override
@@ -128,6 +137,7 @@ protected:
     {
         if (isReadOnly())
             return;
+        m_owner->Editor();
         for (const char* type : kRtfMimeTypes) {
             if (!Source->hasFormat(QLatin1String(type)))
                 continue;

@@ -616,8 +616,13 @@ void TWinControl::RemoveControl(TControl* AControl)
     if (it == m_controls.end())
         return;
     m_controls.erase(it);
-    if (auto* wc = dynamic_cast<TWinControl*>(AControl)) {
-        m_tabList.erase(std::remove(m_tabList.begin(), m_tabList.end(), wc), m_tabList.end());
+    // Compared as controls: a control removed from its base destructor is no longer a
+    // TWinControl to dynamic_cast.
+    const auto tabIt = std::find_if(m_tabList.begin(), m_tabList.end(), [AControl](TWinControl* c) {
+        return static_cast<TControl*>(c) == AControl;
+    });
+    if (tabIt != m_tabList.end()) {
+        m_tabList.erase(tabIt);
         for (size_t i = 0; i < m_tabList.size(); ++i)
             m_tabList[i]->m_tabOrder = int(i);
     }

@@ -11,6 +11,14 @@ using namespace vyn::test;
 
 namespace {
 
+// Lets the tests read the saved text that the edit start compares with.
+class TProbeRichEdit : public TVynDBRichEdit
+{
+public:
+    using TVynDBRichEdit::DataSave;
+    using TVynDBRichEdit::TVynDBRichEdit;
+};
+
 class VynRichTest : public DBCtrlsTest
 {
 protected:
@@ -18,13 +26,13 @@ protected:
     {
         DBCtrlsTest::SetUp();
         SetRich(QByteArray("{\\rtf1\\ansi Hello \\b world\\b0\\par}"));
-        edit = new TVynDBRichEdit(form);
+        edit = new TProbeRichEdit(form);
         edit->SetParent(form);
         edit->SetBounds(8, 8, 300, 120);
         edit->SetDataSource(source);
         edit->SetDataField(QStringLiteral("Rich"));
         edit->OnKeyPress = [this](TObject*, QChar&) { statesAtKeyPress.push_back(table->State()); };
-        table->BeforeEdit = [this](TDataSet*) { savedAtEdit << TDBRichEditAccess::DataSave(edit); };
+        table->BeforeEdit = [this](TDataSet*) { savedAtEdit << edit->DataSave(); };
     }
     void SetRich(const QByteArray& rtf)
     {
@@ -33,7 +41,7 @@ protected:
         table->Post();
     }
 
-    TVynDBRichEdit* edit = nullptr;
+    TProbeRichEdit* edit = nullptr;
     std::vector<TDataSetState> statesAtKeyPress;
     QStringList savedAtEdit;
 };
@@ -86,7 +94,7 @@ TEST_F(VynRichTest, WhichKeysStartTheEditAndWhen)
         savedAtEdit.clear();
         QTest::keyClicks(edit->Editor(), "b");
         EXPECT_TRUE(savedAtEdit.isEmpty());
-        EXPECT_TRUE(TDBRichEditAccess::DataSave(edit).isEmpty());
+        EXPECT_TRUE(edit->DataSave().isEmpty());
         table->Cancel();
     }
 }
@@ -115,7 +123,7 @@ TEST_F(VynRichTest, TheSavedTextDecidesWhetherTheEditorIsReloaded)
     BeginEditing(edit);
     EXPECT_EQ(table->State(), dsEdit);
     EXPECT_EQ(edit->Text(), QStringLiteral("typed but not stored"));
-    EXPECT_TRUE(TDBRichEditAccess::DataSave(edit).isEmpty());
+    EXPECT_TRUE(edit->DataSave().isEmpty());
     table->Cancel();
 
     // An empty field never equals "{}": the editor is loaded again from it.
