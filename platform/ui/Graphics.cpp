@@ -162,6 +162,8 @@ const TIdentMap& CharsetIdents()
     return idents;
 }
 
+constexpr int kClassicSansStretch = 94;
+
 QString FontFamilyFor(const QString& Name)
 {
     static const std::pair<const char*, const char*> map[] = {
@@ -292,6 +294,10 @@ void TFont::Assign(TPersistent* Source)
 QFont TFont::ToQFont() const
 {
     QFont f(FontFamilyFor(m_name));
+    // The classic dialog face is narrower than its stand-in: stored layouts were measured
+    // with it, so captions would overflow their bounds at the stand-in's natural width.
+    if (m_name.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0)
+        f.setStretch(kClassicSansStretch);
     if (m_height < 0)
         f.setPointSizeF(-m_height * 72.0 / m_pixelsPerInch);
     else if (m_height > 0)

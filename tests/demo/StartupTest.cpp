@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
@@ -171,4 +173,43 @@ TEST_F(StartupTest, AnAliasInThePersistentConfigurationIsUsedUnchanged)
     TStringList params;
     Session->GetAliasParams(QStringLiteral("VynExample"), &params);
     EXPECT_EQ(params.Strings(0), QStringLiteral("PATH=") + elsewhere);
+}
+
+TEST_F(StartupTest, EveryCaptionFitsItsStoredBounds)
+{
+    CopyTable();
+    TScriptedModalDriver noBoxes;
+    TForm1* form = Start();
+    // The widths the layout stores, by label name.
+    QHash<QString, int> stored;
+    const QString layout = QString::fromLatin1(Form1Layout());
+    static const QRegularExpression labelWidth(
+        QStringLiteral(R"(object (\w+): TLabel\s+Left = -?\d+\s+Top = -?\d+\s+Width = (\d+))"));
+    for (auto m = labelWidth.globalMatch(layout); m.hasNext();) {
+        const auto match = m.next();
+        stored.insert(match.captured(1), match.captured(2).toInt());
+    }
+    int labels = 0;
+    for (int i = 0; i < form->ComponentCount(); ++i) {
+        auto* label = dynamic_cast<TLabel*>(form->Components(i));
+        if (!label)
+            continue;
+        ++labels;
+        ASSERT_TRUE(stored.contains(label->Name())) << label->Name().toStdString();
+        // Measured with the font the label is drawn in: inside its stored width and not cut
+        // by its parent's edge.
+        const QFontMetrics metrics(label->Widget()->font());
+        for (const QString& line : label->Caption().split(QStringLiteral("\r\n"))) {
+            const int width = metrics.horizontalAdvance(line);
+            // The address labels show this project's own, longer addresses; they size
+            // themselves to them.
+            if (label != form->LabelMail && label != form->LabelHomePage) {
+                EXPECT_LE(width, stored.value(label->Name()))
+                    << label->Name().toStdString() << ": " << line.toStdString();
+            }
+            EXPECT_LE(label->Left() + width, label->Parent()->ClientWidth())
+                << label->Name().toStdString() << ": " << line.toStdString();
+        }
+    }
+    EXPECT_EQ(labels, stored.size());
 }
