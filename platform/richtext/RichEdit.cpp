@@ -7,6 +7,9 @@
 #include "platform/richtext/CodePage.h"
 #include "platform/richtext/RichTextDocument.h"
 #include "platform/richtext/Rtf.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Consts.h"
+#include "platform/ui/SaveDialog.h"
 #include "platform/ui/TextSelection.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -17,6 +20,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -866,17 +870,44 @@ template <class F> void TCustomRichEdit::ChangeParagraphs(F Change)
     c.endEditBlock();
 }
 
+namespace {
+
+// The file a print without a printer goes to, or empty when the user cancels. The job title,
+// made safe as a file name, is the suggestion.
+QString AskForPdfFile(const QString& Title)
+{
+    QString name = Title.trimmed();
+    static const QRegularExpression unsafe(QStringLiteral(R"([/\\:*?"<>|\x00-\x1f])"));
+    name.replace(unsafe, QStringLiteral("_"));
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        name = PlatformText(TPlatformText::Untitled);
+    TSaveDialog dialog(nullptr);
+    dialog.SetTitle(PlatformText(TPlatformText::NoPrinterSaveAsPdf));
+    dialog.SetDefaultExt(QStringLiteral("pdf"));
+    dialog.SetFileName(name + QStringLiteral(".pdf"));
+    return dialog.Execute() ? dialog.FileName() : QString();
+}
+
+} // namespace
+
 void TCustomRichEdit::Print(const QString& Caption)
 {
     QTextDocument* doc = Editor()->document();
     QPrinter printer(QPrinter::HighResolution);
-    const QString pdf = PrintToPdf();
+    QString pdf = PrintToPdf();
+    if (pdf.isEmpty() && QPrinterInfo::availablePrinters().isEmpty()) {
+        // Without a printer a user can still keep the document: offer a PDF file instead.
+        // Without a user to ask, it fails.
+        if (!Application)
+            throw EPrinter(QStringLiteral("There is no default printer currently selected"));
+        pdf = AskForPdfFile(Caption);
+        if (pdf.isEmpty())
+            return;
+    }
     if (!pdf.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         QFile::remove(pdf);
-    } else if (QPrinterInfo::availablePrinters().isEmpty()) {
-        throw EPrinter(QStringLiteral("There is no default printer currently selected"));
     }
     printer.setDocName(Caption);
     QPainter painter;

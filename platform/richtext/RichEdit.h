@@ -171,7 +171,9 @@ public:
     TParaAttributes* Paragraph() const { return m_paragraph.get(); }
 
     // Prints the whole document with Caption as the job title (PrintToPdf directs it to a
-    // file). Raises EPrinter when there is no printer or the output cannot be written.
+    // file). Where no printer is installed, the user is offered a PDF file instead (Cancel
+    // prints nothing); without an application to ask, and when the output cannot be written,
+    // it raises EPrinter.
     void Print(const QString& Caption);
 
     bool WantReturns() const { return m_wantReturns; }

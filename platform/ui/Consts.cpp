@@ -35,6 +35,16 @@ QString PlatformText(TPlatformText Id)
         return QStringLiteral("N&o to All");
     case TPlatformText::MsgDlgYesToAll:
         return QStringLiteral("Yes to &All");
+    case TPlatformText::SaveAs:
+        return QStringLiteral("Save As");
+    case TPlatformText::FileName:
+        return QStringLiteral("File &name:");
+    case TPlatformText::Save:
+        return QStringLiteral("&Save");
+    case TPlatformText::Untitled:
+        return QStringLiteral("Untitled");
+    case TPlatformText::NoPrinterSaveAsPdf:
+        return QStringLiteral("No printer is installed: save as PDF");
     }
     return QString();
 }

@@ -23,6 +23,11 @@ enum class TPlatformText {
     MsgDlgAll,
     MsgDlgNoToAll,
     MsgDlgYesToAll,
+    SaveAs,             // the save dialog's caption
+    FileName,           // its label
+    Save,               // its button
+    Untitled,           // a document without a title
+    NoPrinterSaveAsPdf, // the save dialog of a print without a printer
 };
 
 QString PlatformText(TPlatformText Id);

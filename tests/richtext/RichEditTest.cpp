@@ -2,15 +2,20 @@
 // rules, the modified state, keys, the clipboard and printing.
 #include "platform/richtext/RichEdit.h"
 #include "platform/core/Exception.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/Stream.h"
 #include "platform/richtext/Rtf.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/StdCtrls.h"
 #include "tests/richtext/RichFormats.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -686,11 +691,59 @@ TEST_F(RichEdit, PrintsTheWholeDocumentToAPdfWithTheCaptionAsTitle)
     EXPECT_THROW(edit->Print(QStringLiteral("x")), EPrinter);
 }
 
-TEST_F(RichEdit, WithoutAPrinterPrintingFailsClearly)
+TEST_F(RichEdit, WithoutAPrinterTheUserIsOfferedAPdfFile)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    test::TempDir dir;
+    edit->SetText(QStringLiteral("text to keep"));
+    QStringList suggested;
+    auto suggest = [&](TCustomForm* f) {
+        suggested << QFileInfo(static_cast<TEdit*>(f->FindComponent(QStringLiteral("FileNameEdit")))
+                                   ->Text())
+                         .fileName();
+    };
+    TScriptedModalDriver driver;
+    // Cancel prints nothing and raises nothing; the suggestion is the job title.
+    driver.Then([&](TCustomForm* f) {
+        suggest(f);
+        return mrCancel;
+    });
+    edit->Print(QStringLiteral("Ada's notes"));
+    // A title that is no file name is made one; a name without suffix becomes a PDF.
+    driver.Then([&](TCustomForm* f) {
+        suggest(f);
+        static_cast<TEdit*>(f->FindComponent(QStringLiteral("FileNameEdit")))
+            ->SetText(dir.File(QStringLiteral("kept")));
+        ClickControl(static_cast<TControl*>(f->FindComponent(QStringLiteral("SaveButton"))));
+        return mrNone;
+    });
+    edit->Print(QStringLiteral("a/b: c"));
+    // An empty title is "Untitled".
+    driver.Then([&](TCustomForm* f) {
+        suggest(f);
+        return mrCancel;
+    });
+    edit->Print(QString());
+    EXPECT_EQ(suggested, (QStringList{"Ada's notes.pdf", "a_b_ c.pdf", "Untitled.pdf"}));
+    EXPECT_EQ(driver.Pending(), 0);
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files), QStringList{"kept.pdf"});
+    EXPECT_TRUE(Output(QStringLiteral("pdfinfo"), {dir.File(QStringLiteral("kept.pdf"))})
+                    .contains(QRegularExpression(QStringLiteral("Title: +a/b: c\n"))));
+    EXPECT_TRUE(Output(QStringLiteral("pdftotext"),
+                       {dir.File(QStringLiteral("kept.pdf")), QStringLiteral("-")})
+                    .contains(QStringLiteral("text to keep")));
+}
+
+TEST_F(RichEdit, WithoutAPrinterAndNoOneToAskPrintingFailsClearly)
 {
     if (!QPrinterInfo::availablePrinters().isEmpty())
         GTEST_SKIP() << "this machine has a printer";
     edit->SetText(QStringLiteral("text"));
+    // A program without an application object has no user to ask.
+    TApplication* const saved = Application;
+    Application = nullptr;
+    auto restore = Finally([saved] { Application = saved; });
     try {
         edit->Print(QStringLiteral("job"));
         FAIL() << "printed without a printer";
