@@ -268,7 +268,7 @@ LayerTable TreeTable()
     return LayerTable(ReadFile(QStringLiteral(VYN_SOURCE_DIR "/tests/layers/layers.txt")));
 }
 
-TEST(Layers, TableNamesOnlyKnownLayersAndQtModules)
+TEST(Layers, TableIsSoundAndBadTablesAreRefused)
 {
     const LayerTable table = TreeTable();
     const QtHeaders qt(QStringLiteral(VYN_QT_HEADERS));
