@@ -48,6 +48,29 @@ vyn_jobs() {
   nproc 2>/dev/null || echo 2
 }
 
+# Prints how long a step took: vyn_step <title> <command...>
+vyn_step() {
+  local title=$1 start=$SECONDS
+  shift
+  echo "== $title"
+  "$@"
+  local took=$((SECONDS - start))
+  echo "== $title took $((took / 60))m$((took % 60))s"
+}
+
+# The sanitizer tree: clang with AddressSanitizer and UndefinedBehaviorSanitizer, tests and
+# libFuzzer targets in one build folder, reused by later runs.
+VYN_SAN_DIR=build-san
+
+vyn_build_sanitized() {
+  local dir="$VYN_ROOT/$VYN_SAN_DIR"
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S "$VYN_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_COMPILER=clang++ -DVYN_SANITIZE=ON -DVYN_FUZZ=ON -DVYN_BUILD_BENCH=OFF "$@"
+  fi
+  cmake --build "$dir" -j "$(vyn_jobs)"
+}
+
 # Configures (once) and builds build/ with Ninja.
 vyn_build() {
   local dir="$VYN_ROOT/build"
@@ -55,4 +78,32 @@ vyn_build() {
     cmake -S "$VYN_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
   fi
   cmake --build "$dir" -j "$(vyn_jobs)"
+}
+
+# Runs each libFuzzer target built in <dir> for <seconds> on one core, starting from its kept
+# seeds and the corpus of earlier runs: vyn_run_fuzzers <dir> <seconds> [target...]
+vyn_run_fuzzers() {
+  local dir=$1 seconds=$2 t exe family src corpus
+  shift 2
+  local targets=("$@")
+  if [ ${#targets[@]} -eq 0 ]; then
+    while IFS= read -r t; do targets+=("$(basename "$t")"); done \
+      < <(find "$dir/fuzz" -type f -name 'fuzz_*' -perm -u+x | sort)
+  fi
+  [ ${#targets[@]} -gt 0 ] || { echo "No fuzz targets in $dir" >&2; return 1; }
+  for t in "${targets[@]}"; do
+    exe=$(find "$dir/fuzz" -type f -name "$t" -perm -u+x | head -n 1)
+    [ -n "$exe" ] || { echo "No fuzz target $t" >&2; return 1; }
+    family=${t#fuzz_}
+    src="$VYN_ROOT/fuzz/$family"
+    corpus="$dir/corpus/$family"
+    mkdir -p "$corpus" "$dir/artifacts"
+    local opts=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+                -artifact_prefix="$dir/artifacts/$t-")
+    [ -f "$src/$family.dict" ] && opts+=(-dict="$src/$family.dict")
+    local seeds=()
+    [ -d "$src/seeds" ] && seeds+=("$src/seeds")
+    echo "== $t for ${seconds}s"
+    QT_QPA_PLATFORM=offscreen "$exe" "${opts[@]}" "$corpus" "${seeds[@]}"
+  done
 }
