@@ -63,10 +63,10 @@ TPopupMenuVynDBControls::TPopupMenuVynDBControls(TComponent* AOwner) : TPopupMen
     using C = TPopupMenuVynDBControls;
     Items()->OnClick = TNotifyEvent(this, &C::ItemsClick);
     OnPopup = TNotifyEvent(this, &C::MenuPopup);
-    InsertItem(ItemInsert, VynText(TVynText::InsertRecord), TNotifyEvent(this, &C::InsertRecordClick),
-               ShortCut(VK_ADD, {ssCtrl}));
-    InsertItem(ItemDelete, VynText(TVynText::DeleteRecord), TNotifyEvent(this, &C::DeleteRecordClick),
-               ShortCut(VK_SUBTRACT, {ssCtrl}));
+    InsertItem(ItemInsert, VynText(TVynText::InsertRecord),
+               TNotifyEvent(this, &C::InsertRecordClick), ShortCut(VK_ADD, {ssCtrl}));
+    InsertItem(ItemDelete, VynText(TVynText::DeleteRecord),
+               TNotifyEvent(this, &C::DeleteRecordClick), ShortCut(VK_SUBTRACT, {ssCtrl}));
     InsertItem(ItemEdit, VynText(TVynText::EditRecord), TNotifyEvent(this, &C::EditRecordClick),
                scNone);
     InsertItem(ItemPost, VynText(TVynText::PostEdit), TNotifyEvent(this, &C::PostEditClick),
@@ -135,8 +135,18 @@ void TPopupMenuVynDBControls::Refresh(bool FromActiveControl)
 {
     for (int i = 0; i < Items()->Count(); ++i)
         Items()->Items(i)->SetEnabled(false);
-    FDataSet = FindDataSet(FromActiveControl);
+    TDataSet* found = FindDataSet(FromActiveControl);
+    // A dataset freed after the refresh must not be reached by a later click.
+    ChangeReference(FDataSet, found);
+    FDataSet = found;
     EnableItems(0);
+}
+
+void TPopupMenuVynDBControls::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TPopupMenu::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent && AComponent == FDataSet)
+        FDataSet = nullptr;
 }
 
 void TPopupMenuVynDBControls::MenuPopup(TObject*)

@@ -45,9 +45,10 @@ protected:
     // control as the menu opens and before any of its shortcuts runs (the root's OnClick).
     void MenuPopup(TObject* Sender);
     void ItemsClick(TObject* Sender);
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
-    // The dataset of the last refresh; the menu neither owns it nor watches it, so it serves
-    // only the command that follows that refresh.
+    // The dataset of the last refresh, for the command that follows it; not owned, and
+    // dropped when it is freed.
     TDataSet* FDataSet = nullptr;
 
 private:
