@@ -172,7 +172,8 @@ void TPopupMenuVynDBControls::InsertRecordClick(TObject*)
 {
     if (!FDataSet || !FDataSet->CanModify())
         return;
-    if (ActionAllowed(vaInsert))
+    // The handler may have freed the dataset, which clears FDataSet.
+    if (ActionAllowed(vaInsert) && FDataSet)
         FDataSet->Insert();
 }
 
@@ -180,7 +181,7 @@ void TPopupMenuVynDBControls::DeleteRecordClick(TObject*)
 {
     if (!FDataSet || !FDataSet->CanModify())
         return;
-    if (!ActionAllowed(vaDelete))
+    if (!ActionAllowed(vaDelete) || !FDataSet)
         return;
     VynApp()->BeginMessage();
     auto done = Finally([] { VynApp()->EndMessage(); });
@@ -188,7 +189,7 @@ void TPopupMenuVynDBControls::DeleteRecordClick(TObject*)
     QString message = PlatformText(TPlatformText::DeleteRecordQuestion);
     if (!title.isEmpty())
         message = title + QLatin1Char('\n') + message;
-    if (MessageDlg(message, mtConfirmation, {mbOK, mbCancel}, 0) != mrCancel)
+    if (MessageDlg(message, mtConfirmation, {mbOK, mbCancel}, 0) != mrCancel && FDataSet)
         FDataSet->Delete();
 }
 
