@@ -678,7 +678,7 @@ TEST_F(PopupTest, InsertIntoABrowsingRichEditStartsTheEdit)
 }
 
 // Waits for the shared editing path, whose paste into a browsing edit or memo starts the edit.
-TEST_F(PopupTest, DISABLED_InsertIntoABrowsingEditOrMemoStartsTheEdit)
+TEST_F(PopupTest, InsertIntoABrowsingEditOrMemoStartsTheEdit)
 {
     auto* menu = new TPopupMenuVynDBMemo(form);
     name->SetPopupMenu(menu);
