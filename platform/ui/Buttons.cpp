@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 
 namespace vyn {

@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QToolButton>
+#include <algorithm>
 #include <climits>
 
 namespace vyn {

@@ -415,6 +415,7 @@ TEST_F(DiParaTest, TheStoredLayoutAndTheCataloguesTexts)
         EXPECT_EQ(p.control->Width(), p.width);
         EXPECT_EQ(p.control->Height(), p.height);
         EXPECT_EQ(p.control->Hint(), p.hint);
+        EXPECT_EQ(p.control->Widget()->toolTip(), p.hint); // the form shows hints
     }
     for (TLabel* l : {d->LabelFirst, d->LabelLeft, d->LabelRight})
         EXPECT_EQ(l->Left(), 69);

@@ -4,6 +4,9 @@
 #include "platform/ui/FontDialog.h"
 #include "platform/ui/Modal.h"
 
+#include <QDir>
+#include <QWidget>
+
 using namespace vyn;
 using namespace vyn::test;
 
@@ -54,6 +57,9 @@ TEST_F(FontDialog, ShowsTheFontAndOkHandsTheChoiceBack)
             shownSize = d->FontSize->Text();
             shownColor = d->FontColor->Text();
             EXPECT_EQ(Screen->ActiveForm(), form);
+            const QString path =
+                QDir(QStringLiteral(VYN_UI_TEST_OUTPUT_DIR)).filePath("FontDialog.png");
+            EXPECT_TRUE(form->Widget()->grab().save(path));
             return mrNone;
         })
         .Then(Choose(QStringLiteral("Liberation Serif"), QStringLiteral("14")))
