@@ -2,6 +2,7 @@
 
 #include "common/VynConst.h"
 #include "dataset/VynDB.h"
+#include "platform/core/Exception.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/TypInfo.h"
 #include "platform/richtext/RichEdit.h"
@@ -64,6 +65,8 @@ void TDialParagraph::FormCreate(TObject*)
 
 bool TDialParagraph::Execute(TCustomRichEdit* Editor)
 {
+    if (!Editor)
+        throw EInvalidOperation(QStringLiteral("The paragraph dialog needs a rich edit"));
     TParaAttributes* para = Editor->Paragraph();
     SpinEditFirst->SetValue(para->FirstIndent());
     SpinEditLeft->SetValue(para->LeftIndent());

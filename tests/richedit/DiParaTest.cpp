@@ -390,6 +390,7 @@ TEST_F(DiParaTest, TheStoredLayoutAndTheCataloguesTexts)
     EXPECT_EQ(d->LabelFirst->Caption(), QStringLiteral("Erste Zeile"));
     EXPECT_EQ(d->LabelLeft->Caption(), QStringLiteral("Left indent"));
     EXPECT_EQ(d->LabelRight->Caption(), QStringLiteral("Right indent"));
+    EXPECT_THROW(d->Execute(nullptr), EInvalidOperation);
 
     struct Place
     {
