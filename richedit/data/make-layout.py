@@ -11,10 +11,10 @@ import os
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 # The demo's picture writer: one encoder for the classic bitmap form.
-_spec = importlib.util.spec_from_file_location(
+_source = importlib.util.spec_from_file_location(
     "demo_layout", os.path.join(HERE, "..", "..", "demo", "data", "make-layout.py"))
-_demo = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(_demo)
+_demo = importlib.util.module_from_spec(_source)
+_source.loader.exec_module(_demo)
 
 SILVER = (192, 192, 192)
 BLACK = (0, 0, 0)
