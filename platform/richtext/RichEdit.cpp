@@ -476,14 +476,26 @@ const TClassInfo& TParaAttributes::StaticClassInfo()
     return info;
 }
 
+namespace {
+
+// Points to twips, within the widest page there is (22 inches): any int may be written without
+// overflowing, and no paragraph is pushed off every page.
+int IndentTwips(int Points)
+{
+    return std::clamp(Points, -MaxIndentPoints, MaxIndentPoints) * 20;
+}
+
+} // namespace
+
 int TParaAttributes::FirstIndent() const
 {
     return m_edit->SelectedParaFormat().FirstIndent() / 20;
 }
 void TParaAttributes::SetFirstIndent(int Value)
 {
-    m_edit->ChangeParagraphs(
-        [&](RichParaFormat& p) { p.SetIndents(Value * 20, p.LeftIndent(), p.RightIndent()); });
+    m_edit->ChangeParagraphs([&](RichParaFormat& p) {
+        p.SetIndents(IndentTwips(Value), p.LeftIndent(), p.RightIndent());
+    });
 }
 int TParaAttributes::LeftIndent() const
 {
@@ -491,8 +503,9 @@ int TParaAttributes::LeftIndent() const
 }
 void TParaAttributes::SetLeftIndent(int Value)
 {
-    m_edit->ChangeParagraphs(
-        [&](RichParaFormat& p) { p.SetIndents(p.FirstIndent(), Value * 20, p.RightIndent()); });
+    m_edit->ChangeParagraphs([&](RichParaFormat& p) {
+        p.SetIndents(p.FirstIndent(), IndentTwips(Value), p.RightIndent());
+    });
 }
 int TParaAttributes::RightIndent() const
 {
@@ -500,8 +513,9 @@ int TParaAttributes::RightIndent() const
 }
 void TParaAttributes::SetRightIndent(int Value)
 {
-    m_edit->ChangeParagraphs(
-        [&](RichParaFormat& p) { p.SetIndents(p.FirstIndent(), p.LeftIndent(), Value * 20); });
+    m_edit->ChangeParagraphs([&](RichParaFormat& p) {
+        p.SetIndents(p.FirstIndent(), p.LeftIndent(), IndentTwips(Value));
+    });
 }
 
 TAlignment TParaAttributes::Alignment() const

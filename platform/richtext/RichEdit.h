@@ -87,7 +87,9 @@ private:
 // Indents are whole points: the editor keeps twips, reading divides by 20 towards zero and
 // writing multiplies by 20. FirstIndent is the first line's indent from the left margin,
 // LeftIndent that of the following lines from the first line's, RightIndent from the right
-// margin.
+// margin. A written indent is kept within MaxIndentPoints either way.
+constexpr int MaxIndentPoints = 1584;
+
 class TParaAttributes : public TPersistent
 {
     VYN_CLASS(TParaAttributes, TPersistent)

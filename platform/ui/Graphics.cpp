@@ -323,6 +323,15 @@ const TClassInfo& TPicture::StaticClassInfo()
 
 namespace {
 
+// Strips a bitmap's 32-bit size when it is exactly that of the rest.
+QByteArray SizedBytes(const QByteArray& data)
+{
+    if (data.size() >= 4 &&
+        qFromLittleEndian<quint32>(data.constData()) == quint32(data.size() - 4))
+        return data.mid(4);
+    return data;
+}
+
 // Strips the classic header: a length byte, a class name starting with 'T', and for a bitmap
 // the 32-bit size of what follows.
 QByteArray ImageBytes(const QByteArray& data)
@@ -337,11 +346,8 @@ QByteArray ImageBytes(const QByteArray& data)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
             return data;
     QByteArray rest = data.mid(1 + n);
-    if (cls == "TBitmap" && rest.size() >= 4) {
-        const quint32 size = qFromLittleEndian<quint32>(rest.constData());
-        if (size == quint32(rest.size() - 4))
-            rest = rest.mid(4);
-    }
+    if (cls == "TBitmap")
+        return SizedBytes(rest);
     return rest;
 }
 
@@ -369,6 +375,77 @@ void TPicture::Assign(TPersistent* Source)
     if (auto* p = dynamic_cast<TPicture*>(Source)) {
         m_data = p->m_data;
         m_image = p->m_image;
+        OnChange(this);
+        return;
+    }
+    if (!Source) {
+        m_data.clear();
+        m_image = QImage();
+        OnChange(this);
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TBitmap
+
+const TClassInfo& TBitmap::StaticClassInfo()
+{
+    static const TClassInfo info = TClassBuilder<TBitmap>("TBitmap")
+                                       .Property("Data", &TBitmap::Data, &TBitmap::SetData)
+                                       .Build();
+    return info;
+}
+
+void TBitmap::SetData(const QByteArray& Value)
+{
+    QImage image;
+    if (!Value.isEmpty() && !image.loadFromData(ImageBytes(SizedBytes(Value))))
+        throw EConvertError(QStringLiteral("Bitmap image is not valid"));
+    m_data = Value;
+    m_image = image;
+    OnChange(this);
+}
+
+void TBitmap::SetImage(const QImage& Value)
+{
+    m_image = Value;
+    m_data.clear();
+    OnChange(this);
+}
+
+QColor TBitmap::TransparentColor() const
+{
+    return m_image.isNull() ? QColor() : m_image.pixelColor(0, m_image.height() - 1);
+}
+
+QImage TBitmap::Masked() const
+{
+    if (m_image.isNull())
+        return m_image;
+    QImage out = m_image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = TransparentColor().rgb();
+    for (int y = 0; y < out.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            if ((line[x] | 0xFF000000u) == (key | 0xFF000000u))
+                line[x] = 0;
+    }
+    return out;
+}
+
+void TBitmap::Assign(TPersistent* Source)
+{
+    if (auto* b = dynamic_cast<TBitmap*>(Source)) {
+        m_data = b->m_data;
+        m_image = b->m_image;
+        OnChange(this);
+        return;
+    }
+    if (auto* p = dynamic_cast<TPicture*>(Source)) {
+        m_data = p->Data();
+        m_image = p->Image();
         OnChange(this);
         return;
     }

@@ -181,4 +181,32 @@ private:
     QImage m_image;
 };
 
+// A bitmap as a speed button's Glyph stores it: the 32-bit size of the bitmap file that
+// follows, then the file. Other image data (with or without a picture's header) reads too.
+class TBitmap : public TPersistent
+{
+    VYN_CLASS(TBitmap, TPersistent)
+public:
+    QByteArray Data() const { return m_data; }
+    // Raises EConvertError when the data holds no readable image; nothing changes then.
+    void SetData(const QByteArray& Value);
+    const QImage& Image() const { return m_image; }
+    void SetImage(const QImage& Value);
+    int Width() const { return m_image.width(); }
+    int Height() const { return m_image.height(); }
+    bool Empty() const { return m_image.isNull(); }
+    // The colour drawn as see-through: that of the bottom-left pixel, as glyphs are drawn.
+    QColor TransparentColor() const;
+    // The image with its transparent colour made see-through.
+    QImage Masked() const;
+
+    void Assign(TPersistent* Source) override;
+
+    TNotifyEvent OnChange;
+
+private:
+    QByteArray m_data;
+    QImage m_image;
+};
+
 } // namespace vyn

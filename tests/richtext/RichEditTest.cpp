@@ -26,6 +26,7 @@
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <memory>
 
@@ -430,6 +431,32 @@ TEST_F(RichEdit, ParagraphWritesApplyToEveryParagraphTheSelectionTouches)
     para->SetAlignment(taCenter);
     EXPECT_EQ(Saved().Paragraphs()[1].format.alignment, RichAlignment::Center);
     EXPECT_EQ(Saved().Paragraphs()[2].format.alignment, RichAlignment::Center);
+}
+
+TEST_F(RichEdit, IndentsOfAnySizeStayWithinTheWidestPage)
+{
+    // Points times 20 would overflow an int; every indent is kept within 1584 points.
+    struct Case
+    {
+        int written;
+        int read;
+    } cases[] = {{INT_MAX, 1584}, {INT_MIN, -1584}, {1585, 1584},     {-1585, -1584},
+                 {1584, 1584},    {-1584, -1584},   {107374183, 1584}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        Load(Paragraphs({{{}, "text"}}));
+        TParaAttributes* para = edit->Paragraph();
+        para->SetFirstIndent(c.written);
+        para->SetLeftIndent(c.written);
+        para->SetRightIndent(c.written);
+        EXPECT_EQ(para->FirstIndent(), c.read);
+        EXPECT_EQ(para->LeftIndent(), c.read);
+        EXPECT_EQ(para->RightIndent(), c.read);
+        const RichParaFormat saved = Saved().Paragraphs()[0].format;
+        EXPECT_EQ(saved.FirstIndent(), c.read * 20);
+        EXPECT_EQ(saved.LeftIndent(), c.read * 20);
+        EXPECT_EQ(saved.RightIndent(), c.read * 20);
+    }
 }
 
 TEST_F(RichEdit, SelectionAttributesOnPartOfAParagraph)
