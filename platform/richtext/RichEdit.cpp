@@ -748,6 +748,10 @@ void TCustomRichEdit::SetLines(TStrings* Value)
 
 int TCustomRichEdit::SelStart() const
 {
+    // Content waiting to load gets the caret at its start: no need to build the document to
+    // say so (a search walking many records reads the selection of each).
+    if (m_pending)
+        return 0;
     return textsel::SelStart(Editor());
 }
 
@@ -758,6 +762,8 @@ void TCustomRichEdit::SetSelStart(int Value)
 
 int TCustomRichEdit::SelLength() const
 {
+    if (m_pending)
+        return 0;
     return textsel::SelLength(Editor());
 }
 
