@@ -305,8 +305,8 @@ void BM_PeakMemory(benchmark::State& state)
 BENCHMARK(BM_Find_DBRichEdit)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_Find_PlainTextFloor)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_Find_QTextEdit)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_ReplaceAll_DBRichEdit)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(6);
-BENCHMARK(BM_ReplaceAll_UpdateFloor)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(6);
+BENCHMARK(BM_ReplaceAll_DBRichEdit)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_ReplaceAll_UpdateFloor)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
