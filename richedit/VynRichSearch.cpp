@@ -456,6 +456,8 @@ TRichEditSearch* RichEditSearchDialog()
 
 void TRichEditSearch::Execute(bool Replace, TDBRichEdit* Control)
 {
+    if (!Control)
+        throw EInvalidOperation(QStringLiteral("Search and replace needs a rich edit to search"));
     SetCaption(VynText(TVynText::Search));
     for (TControl* c : std::initializer_list<TControl*>{LabelReplace, ComboBoxReplace, BtnReplace,
                                                         BtnReplaceAll, CheckBoxPrompt})

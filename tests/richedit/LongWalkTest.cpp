@@ -156,3 +156,27 @@ TEST_F(LongWalk, EscapeStopsAReplaceAllLoop)
     EXPECT_TRUE(driver->Unexpected().isEmpty());
     EXPECT_EQ(Screen->Cursor(), crDefault);
 }
+
+// A failure mid-walk ends it where it happened, and the busy display goes with it.
+TEST_F(LongWalk, AFailureMidWalkTakesTheBusyDisplayAlong)
+{
+    int moves = 0;
+    table->BeforeScroll = [&](TDataSet*) {
+        if (++moves == 20)
+            throw EDatabaseError(QStringLiteral("Record is locked by another user"));
+    };
+    EXPECT_THROW(FindInRecords(edit, QStringLiteral("lion"), {}, ssGlobal, false, false, true),
+                 EDatabaseError);
+    EXPECT_FALSE(busyAt.empty());
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(SearchProgress(), nullptr);
+    EXPECT_TRUE(messages.isEmpty());
+    // Nothing is held back any more: a message posted now is handled at the next turn.
+    int handled = 0;
+    edit->OnKeyDown = [&](TObject*, Word&, TShiftState) { ++handled; };
+    PostMessage(edit->Handle(), WM_KEYDOWN, VK_F2, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(handled, 1);
+    EXPECT_THROW(RichEditSearchDialog()->Execute(false, nullptr), EInvalidOperation);
+}
