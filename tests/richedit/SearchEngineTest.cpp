@@ -266,10 +266,12 @@ TEST_F(SearchEngine, ARecordChangedElsewhereIsNotReplacedBlindly)
 // and a text in the new record itself is found there without posting.
 TEST_F(SearchEngine, AWalkStartedWhileInsertingCompletesTheInsertFirst)
 {
+    // By name, so that the new record, once stored, is not where the walk ends.
+    table->SetIndexFieldNames(QStringLiteral("Name"));
     SetTexts({"Ann", "Bob has a cat", "Cid"});
     GoTo(2);
     table->Insert();
-    table->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("New"));
+    table->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Amy"));
     table->FieldByName(QStringLiteral("Rich"))->SetAsString(QStringLiteral("a zebra"));
     EXPECT_EQ(FindInRecords(edit, QStringLiteral("zebra"), {}, ssFromCurrent, false, false, true),
               2);
@@ -279,7 +281,8 @@ TEST_F(SearchEngine, AWalkStartedWhileInsertingCompletesTheInsertFirst)
     EXPECT_EQ(FindInRecords(edit, QStringLiteral("lion"), {}, ssFromCurrent, false, false, true),
               -1);
     EXPECT_EQ(table->State(), dsBrowse);
-    EXPECT_EQ(Name(table), QStringLiteral("New"));
+    EXPECT_EQ(Name(table), QStringLiteral("Amy"));
+    EXPECT_EQ(RecNo(), 1);
     EXPECT_EQ(messages, QStringList{"Text 'lion' not found"});
     EXPECT_EQ(Stored().size(), 4);
 }
