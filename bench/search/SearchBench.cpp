@@ -51,6 +51,12 @@ int SmallRows()
     return 1000;
 }
 
+// Five repetitions for the figures, one for a smoke run.
+int Repeats()
+{
+    return Smoke() ? 1 : 5;
+}
+
 int ReplaceRows()
 {
     return Smoke() ? 500 : 10000;
@@ -217,29 +223,26 @@ void BM_Find_QTextEdit(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * QtRows());
 }
 
-// Replace All without asking, as the dialog runs it; the next run turns the words back.
+// Replace All without asking, as the dialog runs it. Each run turns the words over: zebra to
+// yak, or back when an earlier run (of any process) left yak.
 void BM_ReplaceAll_DBRichEdit(benchmark::State& state)
 {
     if (!g_replaceForm)
         g_replaceForm = std::make_unique<SearchForm>(EnsureTable(ReplaceRows(), true));
     SearchForm& f = *g_replaceForm;
-    static bool back = false;
     for (auto _ : state) {
+        f.Table->First();
+        const bool back = f.Edit->FindText(QStringLiteral("zebra"), 0, -1, {}) < 0;
         const QString from = back ? QStringLiteral("yak") : QStringLiteral("zebra");
         const QString to = back ? QStringLiteral("zebra") : QStringLiteral("yak");
-        back = !back;
-        f.Table->First();
         int replaced = 0;
         int result = ReplaceInRecords(f.Edit, from, to, {}, ssGlobal, false, false, false, false);
         while (result != mrCancel) {
             ++replaced;
             result = ReplaceInRecords(f.Edit, from, to, {}, ssGlobal, true, true, false, false);
         }
-        if (replaced != ReplaceRows()) {
-            std::fprintf(stderr, "replaced %d of %d (%s), ended on %d\n", replaced, ReplaceRows(),
-                         qPrintable(from), f.Table->RecNo());
+        if (replaced != ReplaceRows())
             state.SkipWithError("not every record was replaced once");
-        }
     }
     state.SetItemsProcessed(state.iterations() * ReplaceRows());
 }
@@ -247,15 +250,15 @@ void BM_ReplaceAll_DBRichEdit(benchmark::State& state)
 void BM_ReplaceAll_UpdateFloor(benchmark::State& state)
 {
     const QByteArray path = QFile::encodeName(TablePath(EnsureTable(ReplaceRows(), true, "Raw")));
-    static bool back = false;
     for (auto _ : state) {
         sqlite3* db = nullptr;
         sqlite3_open(path.constData(), &db);
+        // Whichever word the memos hold now is turned over, in one statement.
         sqlite3_exec(db,
-                     back ? "UPDATE \"People\" SET \"Rich\" = replace(\"Rich\", 'yak', 'zebra')"
-                          : "UPDATE \"People\" SET \"Rich\" = replace(\"Rich\", 'zebra', 'yak')",
+                     "UPDATE \"People\" SET \"Rich\" = CASE WHEN instr(\"Rich\", 'zebra') > 0 "
+                     "THEN replace(\"Rich\", 'zebra', 'yak') "
+                     "ELSE replace(\"Rich\", 'yak', 'zebra') END",
                      nullptr, nullptr, nullptr);
-        back = !back;
         sqlite3_close(db);
     }
     state.SetItemsProcessed(state.iterations() * ReplaceRows());
@@ -302,11 +305,20 @@ void BM_PeakMemory(benchmark::State& state)
     state.counters["big_peak_MB"] = double(bigKb) / 1024;
 }
 
-BENCHMARK(BM_Find_DBRichEdit)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_Find_PlainTextFloor)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_Find_QTextEdit)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_ReplaceAll_DBRichEdit)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_ReplaceAll_UpdateFloor)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_Find_DBRichEdit)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+BENCHMARK(BM_Find_PlainTextFloor)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(Repeats());
+BENCHMARK(BM_Find_QTextEdit)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+BENCHMARK(BM_ReplaceAll_DBRichEdit)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(Repeats());
+BENCHMARK(BM_ReplaceAll_UpdateFloor)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(Repeats());
 BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
