@@ -1,6 +1,11 @@
 #pragma once
 
 #include "platform/dbctrls/DBRichEdit.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
+
+#include <cstdint>
+#include <functional>
 
 namespace vyn {
 
@@ -33,5 +38,109 @@ private:
 // Puts the control's dataset into edit mode without reloading the editor when the field has
 // not changed: the editor keeps its content, caret, selection and formatting.
 void BeginEditing(TVynDBRichEdit* Control);
+
+// ---------------------------------------------------------------------------------------------
+// Search and replace across records
+
+// Where a search looks: the two walking scopes go on from record to record.
+enum TSearchScope : std::uint8_t { ssGlobal, ssFromCurrent, ssOnlyCurrent, ssSelectedText };
+
+// Searches the editor's plain text: the whole text, from the caret (after the selection with
+// AfterSelection), or inside the selection (ssSelectedText). Selects and focuses the occurrence
+// found and returns its position, or -1.
+int FindInEditor(TDBRichEdit* Control, const QString& SearchText, TSearchTypes SearchTypes,
+                 TSearchScope Scope, bool FromCursor, bool AfterSelection);
+
+// FindInEditor, going on through the following records for the walking scopes (ssGlobal from
+// the first record unless AfterSelection). Found: the dataset stays on that record. Not found,
+// or stopped with Escape: back on the starting record; the not-found message is shown when
+// ShowNotFound (never after Escape). A pending edit or insert is completed just before the walk
+// first moves.
+int FindInRecords(TDBRichEdit* Control, const QString& SearchText, TSearchTypes SearchTypes,
+                  TSearchScope Scope, bool FromCursor, bool AfterSelection, bool ShowNotFound);
+
+// Finds the next occurrence and replaces it, after asking when Prompt. Returns mrYes (replaced),
+// mrNo (declined), mrAll (replaced; stop asking) or mrCancel (nothing replaced: not found,
+// nothing the control may edit, the record changed under the occurrence, or the user's Cancel).
+// The change stays pending in the record's edit.
+int ReplaceInRecords(TDBRichEdit* Control, const QString& SearchText, const QString& ReplaceText,
+                     TSearchTypes SearchTypes, TSearchScope Scope, bool FromCursor,
+                     bool AfterSelection, bool ShowNotFound, bool Prompt);
+
+// Milliseconds of a steady clock. A walk that has run for 500 ms of it shows the busy cursor and
+// its progress and hears Escape; tests install a clock of their own (null: the real one).
+using TSearchClock = std::function<std::int64_t()>;
+void SetSearchClock(TSearchClock Clock);
+
+// The progress indication of the walk that runs now (null when none shows); for tests.
+class TProgressIndicator;
+TProgressIndicator* SearchProgress();
+
+enum TSearchAction : std::uint8_t { saFind, saReplace, saReplaceAll };
+
+// The search and replace dialog. One shared instance keeps the boxes, their history, the
+// options and the recorded choice from one use to the next; SearchNext repeats the choice.
+class TRichEditSearch : public TForm
+{
+    VYN_CLASS(TRichEditSearch, TForm)
+public:
+    explicit TRichEditSearch(TComponent* AOwner);
+
+    TButton* BtnFind = nullptr;
+    TButton* BtnCancel = nullptr;
+    TGroupBox* GroupBoxOptions = nullptr;
+    TCheckBox* CheckBoxCase = nullptr;
+    TCheckBox* CheckBoxWhole = nullptr;
+    TComboBox* ComboBoxFind = nullptr;
+    TGroupBox* GroupBoxScope = nullptr;
+    TRadioButton* RadioButtonGlobal = nullptr;
+    TRadioButton* RadioButtonFromCurrent = nullptr;
+    TRadioButton* RadioButtonOnlyCurrent = nullptr;
+    TRadioButton* RadioButtonSelected = nullptr;
+    TGroupBox* GroupBoxOrigin = nullptr;
+    TRadioButton* RadioButtonEntire = nullptr;
+    TRadioButton* RadioButtonFromCursor = nullptr;
+    TLabel* LabelFind = nullptr;
+    TLabel* LabelReplace = nullptr;
+    TComboBox* ComboBoxReplace = nullptr;
+    TCheckBox* CheckBoxPrompt = nullptr;
+    TButton* BtnReplace = nullptr;
+    TButton* BtnReplaceAll = nullptr;
+
+    // Shows the dialog for Control (offering replacing when Replace) and runs the action the
+    // user chose.
+    void Execute(bool Replace, TDBRichEdit* Control);
+    // Repeats the recorded action after the current selection, without showing the dialog.
+    void SearchNext(TDBRichEdit* Control);
+
+    void BtnFindClick(TObject* Sender);
+    void BtnReplaceClick(TObject* Sender);
+    void BtnReplaceAllClick(TObject* Sender);
+    void RadioButtonSelectedClick(TObject* Sender);
+
+    // The recorded choice.
+    TSearchAction Action() const { return FAction; }
+    TSearchScope Scope() const { return FScope; }
+    bool FromCursor() const { return FFromCursor; }
+    TSearchTypes SearchTypes() const { return FSearchTypes; }
+    bool Prompt() const { return FPrompt; }
+
+private:
+    void RunAction(TDBRichEdit* Control, bool FirstFromCursor, bool FirstAfterSelection);
+
+    TSearchAction FAction = saFind;
+    TSearchScope FScope = ssGlobal;
+    bool FFromCursor = false;
+    TSearchTypes FSearchTypes;
+    bool FPrompt = false;
+};
+
+// The shared search dialog: null until first used, freed when the unit finalises.
+extern TRichEditSearch* RichEditSearch;
+// The shared search dialog, made (without owner) on first use.
+TRichEditSearch* RichEditSearchDialog();
+
+// The dialog's stored layout, compiled into the library.
+QByteArray RichEditSearchLayout();
 
 } // namespace vyn

@@ -3,10 +3,12 @@
 // Prints the console report and keeps each figure, so that a benchmark's main can print the
 // ratio of every figure to its baseline from the same run.
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace vyn::bench {
 
@@ -18,6 +20,7 @@ public:
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration) {
                 times[run.benchmark_name()] = run.GetAdjustedRealTime();
+                repeats[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
                 for (const auto& [name, counter] : run.counters)
                     counters[run.benchmark_name() + "/" + name] = counter.value;
             }
@@ -34,7 +37,37 @@ public:
                     o->second / b->second);
     }
 
+    // Over the repetitions of each benchmark (named by its function): "label: ours median
+    // [min-max], baseline median [min-max], ratio of medians [lowest-highest]".
+    void RatioOfMedians(const char* label, const std::string& ours, const std::string& baseline,
+                        double oursScale = 1, double baselineScale = 1) const
+    {
+        const auto o = repeats.find(ours), b = repeats.find(baseline);
+        if (o == repeats.end() || b == repeats.end() || o->second.empty() || b->second.empty())
+            return;
+        const Spread so = SpreadOf(o->second, oursScale), sb = SpreadOf(b->second, baselineScale);
+        if (sb.min <= 0)
+            return;
+        std::printf(
+            "%-40s %9.3f [%.3f-%.3f] vs %9.3f [%.3f-%.3f]  ratio %.2f [%.2f-%.2f]  (n=%zu)\n",
+            label, so.median, so.min, so.max, sb.median, sb.min, sb.max, so.median / sb.median,
+            so.min / sb.max, so.max / sb.min, o->second.size());
+    }
+
+    struct Spread
+    {
+        double median, min, max;
+    };
+    static Spread SpreadOf(std::vector<double> v, double scale)
+    {
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+        return {median * scale, v.front() * scale, v.back() * scale};
+    }
+
     std::map<std::string, double> times;
+    std::map<std::string, std::vector<double>> repeats;
     std::map<std::string, double> counters;
 };
 

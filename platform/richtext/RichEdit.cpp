@@ -776,6 +776,10 @@ void TCustomRichEdit::SetLines(TStrings* Value)
 
 int TCustomRichEdit::SelStart() const
 {
+    // Content waiting to load gets the caret at its start: no need to build the document to
+    // say so (a search walking many records reads the selection of each).
+    if (m_pending)
+        return 0;
     return textsel::SelStart(Editor());
 }
 
@@ -786,6 +790,8 @@ void TCustomRichEdit::SetSelStart(int Value)
 
 int TCustomRichEdit::SelLength() const
 {
+    if (m_pending)
+        return 0;
     return textsel::SelLength(Editor());
 }
 

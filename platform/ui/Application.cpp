@@ -7,6 +7,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -66,7 +67,36 @@ TScreen::TScreen(TComponent* AOwner)
                          [this](QWidget*, QWidget* now) { FocusChanged(now); });
 }
 
-TScreen::~TScreen() = default;
+TScreen::~TScreen()
+{
+    m_cursor = crDefault;
+    ApplyCursor();
+}
+
+void TScreen::SetCursor(TCursor Value)
+{
+    m_cursor = Value;
+    ApplyCursor();
+}
+
+void TScreen::LiftCursor(bool Lift)
+{
+    m_cursorLifted += Lift ? 1 : -1;
+    ApplyCursor();
+}
+
+void TScreen::ApplyCursor()
+{
+    const bool show = m_cursor != crDefault && m_cursorLifted == 0;
+    if (m_cursorShown) {
+        QGuiApplication::restoreOverrideCursor();
+        m_cursorShown = false;
+    }
+    if (show) {
+        QGuiApplication::setOverrideCursor(QCursor(CursorToQt(m_cursor)));
+        m_cursorShown = true;
+    }
+}
 
 TCustomForm* TScreen::Forms(int Index) const
 {

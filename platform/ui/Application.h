@@ -37,6 +37,12 @@ public:
     int Width() const;
     int Height() const;
 
+    // The application-wide cursor: crDefault lets each control show its own; any other cursor
+    // (crHourGlass during long work) shows over every window of the program. A modal window
+    // lifts it while it is up, so dialogs and message boxes show their normal cursors.
+    TCursor Cursor() const { return m_cursor; }
+    void SetCursor(TCursor Value);
+
     // Fires whenever another form becomes the active form.
     TNotifyEvent OnActiveFormChange;
     TNotifyEvent OnActiveControlChange;
@@ -58,6 +64,9 @@ private:
     void FocusChanged(QWidget* Now);
     void ControlFocused(TWinControl* Control);
     void ControlDestroyed(TControl* Control);
+    void ApplyCursor();
+    // ShowModal's lifting of the cursor: a lifted cursor is kept but not shown.
+    void LiftCursor(bool Lift);
 
     std::vector<TCustomForm*> m_forms;
     std::vector<TDataModule*> m_dataModules;
@@ -65,6 +74,9 @@ private:
     TCustomForm* m_activeForm = nullptr;
     TWinControl* m_activeControl = nullptr;
     std::unique_ptr<QObject> m_connections;
+    TCursor m_cursor = crDefault;
+    int m_cursorLifted = 0;
+    bool m_cursorShown = false;
 };
 
 // Receives a modal window, acts on it as a user would (sets its controls, presses its

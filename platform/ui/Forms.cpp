@@ -334,10 +334,14 @@ TModalResult TCustomForm::ShowModal()
     TCustomForm* behind = Screen ? Screen->ActiveForm() : nullptr;
     m_modalResult = mrNone;
     m_modal = true;
-    if (Screen)
+    if (Screen) {
         Screen->m_modalForms.push_back(this);
+        Screen->LiftCursor(true);
+    }
     Widget()->setWindowModality(Qt::ApplicationModal);
     auto restore = Finally([this, behind] {
+        if (Screen)
+            Screen->LiftCursor(false);
         m_modal = false;
         if (Screen) {
             auto& stack = Screen->m_modalForms;

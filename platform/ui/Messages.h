@@ -30,6 +30,17 @@ struct TMessage
 // loop runs, never at once. A message for a window that is gone by then is dropped. False
 // for no window.
 bool PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+// While a hold lives, posted messages that come due wait, in order, and are queued again when
+// the last hold ends: long work that lets the screen paint must not run them midway.
+class THoldPostedMessages
+{
+public:
+    THoldPostedMessages();
+    ~THoldPostedMessages();
+    THoldPostedMessages(const THoldPostedMessages&) = delete;
+    THoldPostedMessages& operator=(const THoldPostedMessages&) = delete;
+};
+
 // Handles the message at once and returns its result (0 for no control).
 LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 

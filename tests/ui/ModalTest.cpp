@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QtTest/QTest>
 #include <functional>
 
@@ -211,4 +213,32 @@ TEST_F(Modal, ErrorsFromHandlersOfAnOrdinaryFormAreShownAndTheFormWorksOn)
     EXPECT_EQ(main->Edit1->Text(), QStringLiteral("hello worlda"));
     EXPECT_TRUE(driver.Unexpected().isEmpty());
     EXPECT_EQ(Screen->ActiveForm(), main);
+}
+
+// The application-wide busy cursor shows over every window, and a modal window lifts it while
+// it is up.
+TEST_F(Modal, TheScreenCursorIsLiftedWhileAModalWindowIsUp)
+{
+    auto shape = [] {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        return c ? int(c->shape()) : -1;
+    };
+    Screen->SetCursor(crHourGlass);
+    EXPECT_EQ(shape(), int(Qt::WaitCursor));
+    int inBox = 0;
+    TScriptedModalDriver driver;
+    driver.Then([&](TCustomForm*) {
+        inBox = shape();
+        return mrOk;
+    });
+    ShowMessage(QStringLiteral("busy"));
+    EXPECT_EQ(inBox, -1);
+    EXPECT_EQ(shape(), int(Qt::WaitCursor));
+    EXPECT_EQ(Screen->Cursor(), crHourGlass);
+    Screen->SetCursor(crDefault);
+    EXPECT_EQ(shape(), -1);
+    // Ending the application takes a cursor left on with it.
+    Screen->SetCursor(crHourGlass);
+    m_app.reset();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }

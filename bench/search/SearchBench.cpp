@@ -1,0 +1,366 @@
+// Searching across records as the user sees it: a global find of a text that no record holds,
+// from the cursor, in a data-aware rich edit on a shown form with a grid and a navigator on the
+// same table, against the floor (one SQLite statement stepping the memos, each turned into plain
+// text by the codec and searched) and against loading each record into a shown QTextEdit and
+// searching it there. Then an unasked Replace All over records holding one occurrence each,
+// against one UPDATE with replace() on the raw memos (a floor, not the same work), and the peak
+// memory of the walk at two table sizes, one child process per size.
+//
+// Five repetitions of each case, interleaved at random; medians with their ranges.
+// VYN_BENCH_SMOKE=1 shrinks the tables so the run takes seconds.
+
+#include "bench/support/RatioReporter.h"
+#include "bench/support/RichRecords.h"
+#include "platform/db/DBTables.h"
+#include "platform/dbctrls/DBGrids.h"
+#include "platform/dbctrls/DBNavigator.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Forms.h"
+#include "richedit/VynRich.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+#include <sqlite3.h>
+
+using namespace vyn;
+using namespace vyn::bench;
+
+namespace {
+
+const QString kAbsent = QStringLiteral("no such words");
+
+bool Smoke()
+{
+    return qEnvironmentVariableIntValue("VYN_BENCH_SMOKE") != 0;
+}
+
+int WalkRows()
+{
+    return Smoke() ? 2000 : 100000;
+}
+
+int SmallRows()
+{
+    return 1000;
+}
+
+// Five repetitions for the figures, one for a smoke run.
+int Repeats()
+{
+    return Smoke() ? 1 : 5;
+}
+
+int ReplaceRows()
+{
+    return Smoke() ? 500 : 10000;
+}
+
+// QTextEdit loads records a hundred times slower: a tenth of the table, reported per record.
+int QtRows()
+{
+    return std::min(WalkRows(), 10000);
+}
+
+QString DataDir()
+{
+    const QString dir =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bench-data"));
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString TablePath(const QString& name)
+{
+    return QDir(DataDir()).filePath(name + QStringLiteral(".DB"));
+}
+
+// A table of memos of about 1 KB of RTF each (the generated records, repeated), made once and
+// kept. With `marked`, every memo holds the word "zebra" once; each user of a marked table
+// names its own copy (`copy`), as each turns the words over in its own rhythm.
+QString EnsureTable(int rows, bool marked, const char* copy = "")
+{
+    const QString name =
+        QStringLiteral("%1%2%3").arg(marked ? "Marked" : "Notes").arg(rows).arg(copy);
+    const QString path = TablePath(name);
+    const QString done = path + QStringLiteral(".ok");
+    if (QFile::exists(done))
+        return name;
+    QFile::remove(path);
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
+    sqlite3_exec(db,
+                 "CREATE TABLE \"People\" (\"Id\" INTEGER PRIMARY KEY AUTOINCREMENT, "
+                 "\"Name\" VARCHAR(40), \"Rich\" MEMO)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO \"People\" (\"Name\", \"Rich\") VALUES (?, ?)", -1, &st,
+                       nullptr);
+    for (int i = 0; i < rows; ++i) {
+        const QByteArray person = "Person " + QByteArray::number(i);
+        QByteArray memo = Data().rtf[size_t(i % kRecords)];
+        if (marked)
+            memo.insert(memo.lastIndexOf("\\par"), " zebra");
+        sqlite3_bind_text(st, 1, person.constData(), int(person.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(st, 2, memo.constData(), int(memo.size()), SQLITE_TRANSIENT);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    QFile f(done);
+    f.open(QIODevice::WriteOnly);
+    return name;
+}
+
+// The form the user searches on: grid, navigator and the rich edit on one table.
+struct SearchForm
+{
+    explicit SearchForm(const QString& table)
+    {
+        form = std::make_unique<TForm>(nullptr);
+        form->SetBounds(0, 0, 640, 520);
+        Table = new TTable(form.get());
+        Table->SetDatabaseName(DataDir());
+        Table->SetTableName(table);
+        source = new TDataSource(form.get());
+        source->SetDataSet(Table);
+        auto* grid = new TDBGrid(form.get());
+        grid->SetParent(form.get());
+        grid->SetBounds(0, 0, 620, 180);
+        grid->SetDataSource(source);
+        auto* navigator = new TDBNavigator(form.get());
+        navigator->SetParent(form.get());
+        navigator->SetBounds(0, 184, 240, 25);
+        navigator->SetDataSource(source);
+        Edit = new TVynDBRichEdit(form.get());
+        Edit->SetParent(form.get());
+        Edit->SetBounds(0, 212, 620, 280);
+        Edit->SetDataSource(source);
+        Edit->SetDataField(QStringLiteral("Rich"));
+        Edit->SetSearchGlobal(true);
+        Table->Open();
+        form->Show();
+        QApplication::processEvents();
+    }
+    std::unique_ptr<TForm> form;
+    TTable* Table;
+    TDataSource* source;
+    TVynDBRichEdit* Edit;
+};
+
+// Made on first use, gone before the application ends.
+std::unique_ptr<SearchForm> g_walkForm, g_replaceForm;
+std::unique_ptr<QTextEdit> g_editor;
+
+// The user's search: global, from the cursor (so the selection of every record is read).
+int Walk(SearchForm& f)
+{
+    f.Table->First();
+    QApplication::processEvents();
+    return FindInRecords(f.Edit, kAbsent, {}, ssGlobal, true, false, false);
+}
+
+void BM_Find_DBRichEdit(benchmark::State& state)
+{
+    if (!g_walkForm)
+        g_walkForm = std::make_unique<SearchForm>(EnsureTable(WalkRows(), false));
+    for (auto _ : state)
+        if (Walk(*g_walkForm) != -1)
+            state.SkipWithError("found the absent text");
+    state.SetItemsProcessed(state.iterations() * WalkRows());
+}
+
+void BM_Find_PlainTextFloor(benchmark::State& state)
+{
+    const QByteArray path = QFile::encodeName(TablePath(EnsureTable(WalkRows(), false)));
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT \"Rich\" FROM \"People\" ORDER BY rowid", -1, &st, nullptr);
+        int found = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const QByteArray rich(static_cast<const char*>(sqlite3_column_blob(st, 0)),
+                                  sqlite3_column_bytes(st, 0));
+            found += RtfPlainText(rich).indexOf(kAbsent, 0, Qt::CaseInsensitive) >= 0;
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * WalkRows());
+}
+
+// The same memos as HTML (QTextEdit reads no RTF) loaded into a shown QTextEdit and searched.
+void BM_Find_QTextEdit(benchmark::State& state)
+{
+    if (!g_editor) {
+        g_editor = std::make_unique<QTextEdit>();
+        g_editor->resize(620, 280);
+        g_editor->show();
+        QApplication::processEvents();
+    }
+    QTextEdit* editor = g_editor.get();
+    for (auto _ : state) {
+        int found = 0;
+        for (int i = 0; i < QtRows(); ++i) {
+            editor->setHtml(Data().html[size_t(i % kRecords)]);
+            found += !editor->document()->find(kAbsent).isNull();
+        }
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * QtRows());
+}
+
+// Replace All without asking, as the dialog runs it. Each run turns the words over: zebra to
+// yak, or back when an earlier run (of any process) left yak.
+void BM_ReplaceAll_DBRichEdit(benchmark::State& state)
+{
+    if (!g_replaceForm)
+        g_replaceForm = std::make_unique<SearchForm>(EnsureTable(ReplaceRows(), true));
+    SearchForm& f = *g_replaceForm;
+    for (auto _ : state) {
+        f.Table->First();
+        const bool back = f.Edit->FindText(QStringLiteral("zebra"), 0, -1, {}) < 0;
+        const QString from = back ? QStringLiteral("yak") : QStringLiteral("zebra");
+        const QString to = back ? QStringLiteral("zebra") : QStringLiteral("yak");
+        int replaced = 0;
+        int result = ReplaceInRecords(f.Edit, from, to, {}, ssGlobal, false, false, false, false);
+        while (result != mrCancel) {
+            ++replaced;
+            result = ReplaceInRecords(f.Edit, from, to, {}, ssGlobal, true, true, false, false);
+        }
+        if (replaced != ReplaceRows())
+            state.SkipWithError("not every record was replaced once");
+    }
+    state.SetItemsProcessed(state.iterations() * ReplaceRows());
+}
+
+void BM_ReplaceAll_UpdateFloor(benchmark::State& state)
+{
+    const QByteArray path = QFile::encodeName(TablePath(EnsureTable(ReplaceRows(), true, "Raw")));
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.constData(), &db);
+        // Whichever word the memos hold now is turned over, in one statement.
+        sqlite3_exec(db,
+                     "UPDATE \"People\" SET \"Rich\" = CASE WHEN instr(\"Rich\", 'zebra') > 0 "
+                     "THEN replace(\"Rich\", 'zebra', 'yak') "
+                     "ELSE replace(\"Rich\", 'yak', 'zebra') END",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    state.SetItemsProcessed(state.iterations() * ReplaceRows());
+}
+
+// Peak memory of the walk, one child process per table size.
+long PeakKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    f.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+long ChildPeakKb(int rows)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--child-walk"), QString::number(rows)});
+    child.waitForFinished(-1);
+    return child.readAllStandardOutput().trimmed().toLong();
+}
+
+int ChildWalk(int rows)
+{
+    SearchForm f(EnsureTable(rows, false));
+    const int result = Walk(f);
+    std::printf("%ld\n", PeakKb());
+    return result == -1 ? 0 : 1;
+}
+
+void BM_PeakMemory(benchmark::State& state)
+{
+    EnsureTable(WalkRows(), false);
+    EnsureTable(SmallRows(), false);
+    long smallKb = 0, bigKb = 0;
+    for (auto _ : state) {
+        smallKb = ChildPeakKb(SmallRows());
+        bigKb = ChildPeakKb(WalkRows());
+    }
+    state.counters["small_peak_MB"] = double(smallKb) / 1024;
+    state.counters["big_peak_MB"] = double(bigKb) / 1024;
+}
+
+BENCHMARK(BM_Find_DBRichEdit)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+BENCHMARK(BM_Find_PlainTextFloor)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(Repeats());
+BENCHMARK(BM_Find_QTextEdit)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+BENCHMARK(BM_ReplaceAll_DBRichEdit)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(Repeats());
+BENCHMARK(BM_ReplaceAll_UpdateFloor)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(Repeats());
+BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    TApplication application;
+    application.Initialize();
+    if (argc == 3 && QByteArray(argv[1]) == "--child-walk")
+        return ChildWalk(QByteArray(argv[2]).toInt());
+    // Repetitions interleaved, so that a slow moment of the machine spreads over every case.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int n = int(args.size());
+    benchmark::Initialize(&n, args.data());
+    std::printf("%d records to walk, %d to replace in; RTF %.0f bytes each on average\n",
+                WalkRows(), ReplaceRows(), double(Data().rtfBytes) / kRecords);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nMedians in ms [range] of the repetitions:\n");
+    reporter.RatioOfMedians("find: rich edit / plain-text floor", "BM_Find_DBRichEdit",
+                            "BM_Find_PlainTextFloor");
+    // Per record: the QTextEdit case walks fewer records.
+    reporter.RatioOfMedians("find per record (us): rich edit / QTextEdit", "BM_Find_DBRichEdit",
+                            "BM_Find_QTextEdit", 1000.0 / WalkRows(), 1000.0 / QtRows());
+    reporter.RatioOfMedians("replace all per record (us): ours / UPDATE",
+                            "BM_ReplaceAll_DBRichEdit", "BM_ReplaceAll_UpdateFloor",
+                            1000.0 / ReplaceRows(), 1000.0 / ReplaceRows());
+    const auto& c = reporter.counters;
+    const auto s = c.find("BM_PeakMemory/iterations:1/small_peak_MB"),
+               b = c.find("BM_PeakMemory/iterations:1/big_peak_MB");
+    if (s != c.end() && b != c.end())
+        std::printf("%-40s %9.1f vs %9.1f MB  difference %.1f MB\n",
+                    "peak memory of the walk: big vs 1,000", b->second, s->second,
+                    b->second - s->second);
+    benchmark::Shutdown();
+    g_walkForm.reset();
+    g_replaceForm.reset();
+    g_editor.reset();
+    return 0;
+}
