@@ -46,6 +46,9 @@ void TVynDBRichEdit::KeyPress(QChar& Key)
 void TVynDBRichEdit::Loaded()
 {
     TDBRichEdit::Loaded();
+    // Read from a stored form without a menu of its own: the shared one.
+    if (!ComponentState().Contains(csDesigning) && !PopupMenu())
+        SetPopupMenu(RichEditPopupMenu());
 }
 
 } // namespace vyn

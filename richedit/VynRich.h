@@ -1,5 +1,6 @@
 #pragma once
 
+#include "menus/VynPopup.h"
 #include "platform/dbctrls/DBRichEdit.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
@@ -142,5 +143,42 @@ TRichEditSearch* RichEditSearchDialog();
 
 // The dialog's stored layout, compiled into the library.
 QByteArray RichEditSearchLayout();
+
+// ---------------------------------------------------------------------------------------------
+// The rich edit's context menu
+
+// The memo menu with the rich text commands above it: font, basic font, paragraph, search and
+// replace, search next and print. Formatting is offered only where the control can edit its
+// record, and applied only once its record is being edited.
+class TPopupMenuVynDBRichEdit : public TPopupMenuVynDBMemo
+{
+    VYN_CLASS(TPopupMenuVynDBRichEdit, TPopupMenuVynDBMemo)
+public:
+    explicit TPopupMenuVynDBRichEdit(TComponent* AOwner);
+
+protected:
+    void EnableItems(int Offset) override;
+
+private:
+    // The control the commands act on, when it is a data-aware rich edit with a dataset.
+    TDBRichEdit* Target() const;
+    // Whether formatting may be changed now: the control can edit its record, and it is being
+    // edited or the control starts the edit itself.
+    bool FormattingAllowed(TDBRichEdit* Control) const;
+    // Puts the record into edit mode where needed; true when the record is being edited.
+    bool StartFormatting(TDBRichEdit* Control);
+    void FontClick(TObject* Sender);
+    void BasicFontClick(TObject* Sender);
+    void ParagraphClick(TObject* Sender);
+    void SearchClick(TObject* Sender);
+    void SearchNextClick(TObject* Sender);
+    void PrintClick(TObject* Sender);
+
+    int FOwnItemCount = 0;
+};
+
+// The program's one rich edit menu, made with no owner on first use and freed when the unit
+// finalises; a TVynDBRichEdit read from a stored form without a menu of its own carries it.
+TPopupMenuVynDBRichEdit* RichEditPopupMenu();
 
 } // namespace vyn

@@ -8,7 +8,6 @@
 #include "dataset/VynDBFuncs.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/TypInfo.h"
-#include "platform/core/Unit.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
 #include "platform/ui/Application.h"
@@ -211,17 +210,6 @@ void AddToHistory(TComboBox* Box, const QString& Text)
     items->Insert(0, Text);
     Box->SetText(Text);
 }
-
-void FinalizeVynRich()
-{
-    // The search dialog first: it is the one that uses the confirmation dialog.
-    delete RichEditSearch;
-    RichEditSearch = nullptr;
-    delete DialReplace;
-    DialReplace = nullptr;
-}
-
-const TUnitRegistration unit("VynRich", {"VynDB"}, nullptr, &FinalizeVynRich);
 
 } // namespace
 
