@@ -338,8 +338,8 @@ int main(int argc, char** argv)
     args.insert(args.begin() + 1, interleave);
     int n = int(args.size());
     benchmark::Initialize(&n, args.data());
-    std::printf("%d records to walk, %d to replace in; RTF %.0f bytes each on average\n",
-                WalkRows(), ReplaceRows(), double(Data().rtfBytes) / kRecords);
+    std::printf("%d records to walk, %d to replace in; about 1.2 KB of RTF each\n", WalkRows(),
+                ReplaceRows());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nMedians in ms [range] of the repetitions:\n");

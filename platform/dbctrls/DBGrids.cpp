@@ -40,6 +40,20 @@ public:
     {
         beginResetModel();
         endResetModel();
+        m_rows = rowCount({});
+        m_columns = columnCount({});
+    }
+
+    // The same rows and columns with other values (a move through the table): the view only
+    // repaints, where a reset would lay it out anew.
+    void Refresh()
+    {
+        if (rowCount({}) != m_rows || columnCount({}) != m_columns || m_rows == 0 ||
+            m_columns == 0) {
+            Reset();
+            return;
+        }
+        emit dataChanged(index(0, 0), index(m_rows - 1, m_columns - 1));
     }
 
     int rowCount(const QModelIndex& parent) const override
@@ -111,6 +125,8 @@ public:
 
 private:
     TDBGrid* m_grid;
+    int m_rows = -1;
+    int m_columns = -1;
 };
 
 const TClassInfo& TDBGrid::StaticClassInfo()
@@ -277,7 +293,7 @@ void TDBGrid::LayoutChanged()
 
 void TDBGrid::DataChanged()
 {
-    m_model->Reset();
+    m_model->Refresh();
     MarkCurrent();
 }
 
@@ -297,6 +313,10 @@ void TDBGrid::MarkCurrent()
     }
     const int column = std::max(0, view->currentIndex().column());
     const QModelIndex index = m_model->index(row, std::min(column, std::max(0, ColumnCount() - 1)));
+    // Walking on at the edge of the window keeps the current row where it is.
+    if (index == view->currentIndex() &&
+        (!m_options.Contains(dgRowSelect) || view->selectionModel()->isSelected(index)))
+        return;
     view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                        (m_options.Contains(dgRowSelect)
                                                             ? QItemSelectionModel::Rows
