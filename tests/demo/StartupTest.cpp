@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Modal.h"
+#include "richedit/VynRich.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
@@ -13,6 +14,8 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QImage>
+#include <QMenu>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextEdit>
@@ -212,4 +215,68 @@ TEST_F(StartupTest, EveryCaptionFitsItsStoredBounds)
         }
     }
     EXPECT_EQ(labels, stored.size());
+}
+
+namespace {
+
+// The window as the user sees it, with a popup or dialog window drawn over it where it stands.
+QImage WithWindowOver(QWidget* Form, QWidget* Over)
+{
+    QImage image = Form->grab().toImage();
+    QPainter painter(&image);
+    painter.drawImage(Form->mapFromGlobal(Over->mapToGlobal(QPoint(0, 0))), Over->grab().toImage());
+    return image;
+}
+
+QString OutputFile(const char* Name)
+{
+    return QDir(QStringLiteral(VYN_DEMO_TEST_OUTPUT_DIR)).filePath(QString::fromLatin1(Name));
+}
+
+} // namespace
+
+TEST_F(StartupTest, TheEditorsMenuSearchesAcrossRecords)
+{
+    CopyTable();
+    TForm1* form = Start();
+    TVynDBRichEdit* editor = form->VynDBRichEdit1;
+    ASSERT_EQ(editor->PopupMenu(), RichEditPopupMenu());
+    editor->SetFocus();
+
+    // The real menu on a right click in the editor, looked at and closed.
+    QStringList seen;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(shown, nullptr);
+            for (QAction* a : shown->actions())
+                if (!a->isSeparator())
+                    seen << a->text();
+            EXPECT_TRUE(WithWindowOver(form->Widget(), shown).save(OutputFile("MenuOpen.png")));
+            shown->close();
+        },
+        Qt::QueuedConnection);
+    QWidget* viewport = editor->Editor()->viewport();
+    QTest::mouseClick(form->Widget()->windowHandle(), Qt::RightButton, {},
+                      viewport->mapTo(form->Widget(), QPoint(40, 30)));
+    EXPECT_TRUE(seen.contains(QStringLiteral("Search / replace\tCtrl+F")))
+        << seen.join(u',').toStdString();
+    EXPECT_EQ(Screen->ActiveControl(), editor);
+
+    // Ctrl+F: a global search finds the text in a later record.
+    TScriptedModalDriver driver;
+    driver.Then([&](TCustomForm* f) {
+        auto* search = dynamic_cast<TRichEditSearch*>(f);
+        EXPECT_NE(search, nullptr);
+        search->ComboBoxFind->SetText(QStringLiteral("Kenji"));
+        search->RadioButtonGlobal->SetChecked(true);
+        EXPECT_TRUE(WithWindowOver(form->Widget(), f->Widget()).save(OutputFile("Search.png")));
+        ClickControl(search->BtnFind);
+        return mrNone;
+    });
+    QTest::keyClick(editor->Editor(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(driver.Pending(), 0);
+    EXPECT_EQ(form->Table1Name->AsString(), QStringLiteral("Kenji Sato"));
+    EXPECT_EQ(editor->SelText(), QStringLiteral("Kenji"));
 }
