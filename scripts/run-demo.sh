@@ -16,10 +16,11 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
 fi
 
 if [ ! -f build/build.ninja ]; then
-  echo "Building the demonstration program and its table in build/ (a few minutes the first time; later starts are immediate)..."
+  echo "Building the demonstration program and its table in build/ (a couple of minutes the first time; later starts are immediate)..."
   vyn_build RichEdit
-elif [ "$(vyn_build_steps RichEdit)" -gt 0 ]; then
-  echo "Bringing the demonstration program up to date..."
-  vyn_build RichEdit
+else
+  # Brings it up to date; says nothing when there is nothing to do.
+  vyn_build RichEdit |
+    { grep --line-buffered -v -e '^ninja: no work to do' -e 'Re-checking globbed' || true; }
 fi
 exec build/demo/RichEdit "$@"

@@ -61,11 +61,6 @@ vyn_configure() {
   fi
 }
 
-# How many steps building the given targets (default: all) still takes; 0 when current.
-vyn_build_steps() {
-  ninja -C "$VYN_ROOT/build" -n "$@" | grep -c '^\[' || true
-}
-
 # Builds build/: every target, or only the given ones and what they need.
 vyn_build() {
   vyn_configure
