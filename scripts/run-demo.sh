@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
-# Builds Vyn and starts the demonstration program. Installs missing Debian packages when run
-# as root.
+# Builds what the demonstration program needs (the program and the table it opens; the tests,
+# benchmarks and fuzzers are left to run-tests.sh) and starts it. When the build is current it
+# starts at once. Installs missing Debian packages when run as root.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 cd "$VYN_ROOT"
 
 vyn_ensure_packages "${VYN_PACKAGES[@]}"
-vyn_build
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "No display: the demonstration program needs a desktop session (DISPLAY or WAYLAND_DISPLAY)." >&2
   echo "To try it without one: QT_QPA_PLATFORM=offscreen scripts/run-demo.sh (it then shows nothing)," >&2
   echo "or run it under Xvfb: xvfb-run scripts/run-demo.sh" >&2
   exit 1
+fi
+
+if [ ! -f build/build.ninja ]; then
+  echo "Building the demonstration program and its table in build/ (a couple of minutes the first time; later starts are immediate)..."
+  vyn_build RichEdit
+else
+  # Brings it up to date; says nothing when there is nothing to do.
+  vyn_build RichEdit |
+    { grep --line-buffered -v -e '^ninja: no work to do' -e 'Re-checking globbed' || true; }
 fi
 exec build/demo/RichEdit "$@"

@@ -6,6 +6,8 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QPointer>
+#include <QScrollBar>
 #include <QTableView>
 #include <QWheelEvent>
 
@@ -129,6 +131,46 @@ private:
     int m_columns = -1;
 };
 
+// Tells the grid when a widget it sits in is resized, moved or placed elsewhere: how much of
+// the grid those widgets leave visible changes with them.
+class TGridParentWatch : public QObject
+{
+public:
+    explicit TGridParentWatch(TDBGrid* grid) : m_grid(grid) {}
+
+    void Watch()
+    {
+        for (const QPointer<QWidget>& w : m_watched)
+            if (w)
+                w->removeEventFilter(this);
+        m_watched.clear();
+        for (QWidget* w = m_grid->View()->parentWidget(); w;
+             w = w->isWindow() ? nullptr : w->parentWidget()) {
+            w->installEventFilter(this);
+            m_watched.emplace_back(w);
+        }
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Resize && type != QEvent::Move && type != QEvent::ParentChange)
+            return false;
+        if (m_grid->ComponentState().Contains(csDestroying))
+            return false;
+        GuardEvent(m_grid, [&] {
+            if (type == QEvent::ParentChange)
+                Watch();
+            m_grid->UpdateRowCount();
+        });
+        return false;
+    }
+
+private:
+    TDBGrid* m_grid;
+    std::vector<QPointer<QWidget>> m_watched;
+};
+
 const TClassInfo& TDBGrid::StaticClassInfo()
 {
     using C = TDBGrid;
@@ -143,15 +185,16 @@ VYN_REGISTER_CLASS(TDBGrid)
 
 TDBGrid::TDBGrid(TComponent* AOwner)
     : TWinControl(AOwner, new QTableView), m_link(std::make_unique<TGridDataLink>(this)),
-      m_model(std::make_unique<TGridModel>(this)), m_options{dgEditing,     dgTitles,
-                                                             dgIndicator,   dgColumnResize,
-                                                             dgColLines,    dgRowLines,
-                                                             dgTabs,        dgConfirmDelete,
-                                                             dgCancelOnExit}
+      m_model(std::make_unique<TGridModel>(this)),
+      m_parentWatch(std::make_unique<TGridParentWatch>(this)),
+      m_options{dgEditing,  dgTitles, dgIndicator,     dgColumnResize, dgColLines,
+                dgRowLines, dgTabs,   dgConfirmDelete, dgCancelOnExit}
 {
     QTableView* view = View();
     view->setModel(m_model.get());
+    // The records move through the rows; the rows themselves never scroll.
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     // Rows as high as a line of text, as grids of such forms have them.
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
@@ -321,24 +364,57 @@ void TDBGrid::MarkCurrent()
                                                        (m_options.Contains(dgRowSelect)
                                                             ? QItemSelectionModel::Rows
                                                             : QItemSelectionModel::NoUpdate));
+    // Making a row current may have scrolled the view to it (a grid lower than one row).
+    view->verticalScrollBar()->setValue(0);
 }
 
-void TDBGrid::UpdateRowCount()
+// The height of the part of the rows' area that can be seen: below the titles, above a
+// horizontal scroll bar, and above the bottom edge of every widget the grid sits in (a grid
+// placed partly beyond its form's edge).
+int TDBGrid::VisibleRowsHeight() const
 {
     QTableView* view = View();
-    const int rowHeight = std::max(1, view->verticalHeader()->defaultSectionSize());
-    const int header =
-        view->horizontalHeader()->isVisible() ? view->horizontalHeader()->sizeHint().height() : 0;
-    const int rows = std::max(1, (Height() - header - 2 * view->frameWidth()) / rowHeight);
+    int top = 0;
+    int bottom = 0;
+    if (view->isVisible()) {
+        const QRect area = view->viewport()->geometry();
+        top = area.top();
+        bottom = area.top() + area.height();
+    } else {
+        // A hidden view lays itself out only when shown; this is where its titles will end.
+        const QHeaderView* titles = view->horizontalHeader();
+        const int titlesHeight =
+            titles->isHidden()
+                ? 0
+                : std::min(std::max(titles->sizeHint().height(), titles->minimumHeight()),
+                           titles->maximumHeight());
+        top = view->frameWidth() + titlesHeight;
+        bottom = view->height() - view->frameWidth();
+    }
+    int offset = 0; // the view's top in the coordinates of the widget it sits in
+    for (const QWidget* w = view; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+        offset += w->y();
+        bottom = std::min(bottom, w->parentWidget()->height() - offset);
+    }
+    return std::max(0, bottom - top);
+}
+
+// Only whole rows that can be seen hold records, and at least one.
+void TDBGrid::UpdateRowCount()
+{
+    const int rowHeight = std::max(1, View()->verticalHeader()->defaultSectionSize());
+    const int rows = std::max(1, VisibleRowsHeight() / rowHeight);
+    if (rows == m_link->BufferCount())
+        return;
     m_link->SetBufferCount(rows);
+    m_model->Reset();
+    MarkCurrent();
 }
 
 void TDBGrid::ApplyBounds()
 {
     TWinControl::ApplyBounds();
     UpdateRowCount();
-    m_model->Reset();
-    MarkCurrent();
 }
 
 void TDBGrid::KeyDown(Word& Key, TShiftState Shift)
@@ -396,8 +472,19 @@ bool TDBGrid::WidgetEvent(QWidget* Watched, QEvent* Event)
             GuardEvent(this, [&] { ds->MoveBy(-steps); });
         return true;
     }
-    if (Event->type() == QEvent::Resize)
+    switch (Event->type()) {
+    case QEvent::ParentChange:
+        if (Watched == View())
+            m_parentWatch->Watch();
         UpdateRowCount();
+        break;
+    case QEvent::Show:
+    case QEvent::Resize:
+        UpdateRowCount();
+        break;
+    default:
+        break;
+    }
     return TWinControl::WidgetEvent(Watched, Event);
 }
 

@@ -14,15 +14,17 @@ namespace vyn {
 class TField;
 class TGridDataLink;
 class TGridModel;
+class TGridParentWatch;
 
 VYN_ENUM(TDBGridOption, dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize,
          dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete,
          dgCancelOnExit, dgMultiSelect)
 using TDBGridOptions = Set<TDBGridOption>;
 
-// Shows the records around the current one, as many as fit; never the whole table. A click
-// on a row or the wheel moves the dataset; the current record is marked. Cells edit in place
-// unless the grid is read-only.
+// Shows the records around the current one, as many whole rows as can be seen; never the whole
+// table. The rows stay put and the records move through them, so the current record is always
+// in a row that is wholly visible. A click on a row or the wheel moves the dataset; the current
+// record is marked. Cells edit in place unless the grid is read-only.
 class TDBGrid : public TWinControl
 {
     VYN_CLASS(TDBGrid, TWinControl)
@@ -55,15 +57,18 @@ protected:
 private:
     friend class TGridDataLink;
     friend class TGridModel;
+    friend class TGridParentWatch;
     void DataChanged();
     void LayoutChanged();
     void UpdateRowCount();
+    int VisibleRowsHeight() const;
     void MarkCurrent();
     void MoveToRow(int Row);
     void ApplyOptions();
 
     std::unique_ptr<TGridDataLink> m_link;
     std::unique_ptr<TGridModel> m_model;
+    std::unique_ptr<TGridParentWatch> m_parentWatch;
     std::vector<TField*> m_columns;
     TDBGridOptions m_options;
     bool m_readOnly = false;

@@ -71,13 +71,25 @@ vyn_build_sanitized() {
   cmake --build "$dir" -j "$(vyn_jobs)"
 }
 
-# Configures (once) and builds build/ with Ninja.
-vyn_build() {
+# Configures build/ with Ninja, once. CMake's report goes to build/configure.log; it is shown
+# when configuring fails.
+vyn_configure() {
   local dir="$VYN_ROOT/build"
-  if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$VYN_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  [ -f "$dir/build.ninja" ] && return 0
+  mkdir -p "$dir"
+  if ! cmake -S "$VYN_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    >"$dir/configure.log" 2>&1; then
+    cat "$dir/configure.log" >&2
+    return 1
   fi
-  cmake --build "$dir" -j "$(vyn_jobs)"
+}
+
+# Builds build/: every target, or only the given ones and what they need.
+vyn_build() {
+  vyn_configure
+  local targets=()
+  [ $# -eq 0 ] || targets=(--target "$@")
+  cmake --build "$VYN_ROOT/build" -j "$(vyn_jobs)" "${targets[@]}"
 }
 
 # Runs each libFuzzer target built in <dir> for <seconds> on one core, starting from its kept

@@ -1,6 +1,7 @@
 #include "platform/dbctrls/DBCtrls.h"
 #include "platform/dbctrls/DBGrids.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Modal.h"
 #include "tests/db/DbFixture.h"
@@ -212,4 +213,103 @@ TEST_F(DBCtrlsTest, AGridKeepsAWindowNotTheTable)
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(grid->View()->viewport(), &wheel);
     EXPECT_EQ(Name(table), QStringLiteral("P297"));
+}
+
+// Whole rows only. Moving through more records than fit, every row the grid counts lies wholly
+// in what can be seen of it (a form's edge or a panel may cut it off), shows its record, and
+// leaves no room for another; the first row starts right under the titles.
+TEST_F(DBCtrlsTest, AGridShowsOnlyWholeVisibleRowsWhileMovingThroughTheRecords)
+{
+    QStringList names;
+    for (int i = 0; i < 40; ++i)
+        names << QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0'));
+    MakePeople(names, QStringLiteral("Many"))->Close();
+    table->Close();
+    table->SetTableName(QStringLiteral("Many"));
+    table->Open();
+    QWidget* window = form->Widget();
+    Show();
+
+    struct Case
+    {
+        const char* what;
+        int top;
+        int height;
+        bool titles;
+        bool inPanel;
+        bool cutByForm; // a taller form shows more rows
+    } cases[] = {
+        {"inside the form", 8, 130, true, false, false},
+        {"cut off by the form's bottom edge", 150, 200, true, false, true},
+        {"cut off, without titles", 190, 200, false, false, true},
+        {"cut off by a panel", 4, 200, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPanel* panel = nullptr;
+        if (c.inPanel) {
+            panel = new TPanel(form);
+            panel->SetParent(form);
+            panel->SetBounds(0, 0, 420, 150);
+        }
+        auto* grid = new TDBGrid(form);
+        grid->SetParent(panel ? static_cast<TWinControl*>(panel) : form);
+        grid->SetBounds(8, c.top, 400, c.height);
+        if (!c.titles)
+            grid->SetOptions(grid->Options() - TDBGridOptions{dgTitles});
+        grid->SetDataSource(source);
+        QCoreApplication::processEvents();
+        QTableView* view = grid->View();
+
+        const auto check = [&](const QString& step) {
+            SCOPED_TRACE(step.toStdString());
+            const int rows = grid->RowCount();
+            ASSERT_GT(rows, 1);
+            ASSERT_EQ(view->model()->rowCount(), rows);
+            // What can be seen of the rows' area, in the form's coordinates.
+            QRect visible(view->viewport()->mapTo(window, QPoint(0, 0)), view->viewport()->size());
+            for (QWidget* w = view->parentWidget(); w;
+                 w = w->isWindow() ? nullptr : w->parentWidget())
+                visible &= QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+            const int current = table->RecNo() - 1;
+            EXPECT_EQ(view->rowViewportPosition(0), 0);
+            int lastBottom = 0;
+            for (int r = 0; r < rows; ++r) {
+                const int top =
+                    view->viewport()->mapTo(window, QPoint(0, view->rowViewportPosition(r))).y();
+                lastBottom = top + view->rowHeight(r);
+                EXPECT_GE(top, visible.top()) << "row " << r;
+                EXPECT_LE(lastBottom, visible.bottom() + 1) << "row " << r;
+                EXPECT_EQ(view->model()->data(view->model()->index(r, 1)).toString(),
+                          names.value(current - grid->CurrentRow() + r))
+                    << "row " << r;
+            }
+            EXPECT_LT(visible.bottom() + 1 - lastBottom, view->rowHeight(0));
+            EXPECT_EQ(view->currentIndex().row(), grid->CurrentRow());
+            EXPECT_EQ(view->model()->data(view->model()->index(view->currentIndex().row(), 1)),
+                      Name(table));
+        };
+
+        table->First();
+        // One failing step tells it all.
+        for (int i = 0; i < names.size() && !HasFailure(); ++i, table->Next())
+            check(QStringLiteral("forward at %1").arg(i));
+        for (int i = names.size() - 1; i >= 0 && !HasFailure(); --i, table->Prior())
+            check(QStringLiteral("back at %1").arg(i));
+        table->MoveBy(20);
+        check(QStringLiteral("after a jump"));
+
+        // A taller form shows more of the grid, and its rows follow.
+        const int before = grid->RowCount();
+        form->SetHeight(form->Height() + 120);
+        QCoreApplication::processEvents();
+        check(QStringLiteral("in a taller form"));
+        EXPECT_EQ(grid->RowCount() > before, c.cutByForm);
+        form->SetHeight(form->Height() - 120);
+        QCoreApplication::processEvents();
+        check(QStringLiteral("back in the lower form"));
+        EXPECT_EQ(grid->RowCount(), before);
+        delete grid;
+        delete panel;
+    }
 }

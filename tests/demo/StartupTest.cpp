@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
@@ -90,6 +91,11 @@ TEST_F(StartupTest, StartsOnTheFirstRecordWithTheEditorGridAndNavigator)
     TForm1* form = Start();
     EXPECT_TRUE(noBoxes.Shown().isEmpty());
 
+    // The main form, as the user sees it at start (the README's picture).
+    const QImage image = form->Widget()->grab().toImage();
+    ASSERT_TRUE(image.save(
+        QDir(QStringLiteral(VYN_DEMO_TEST_OUTPUT_DIR)).filePath(QStringLiteral("MainForm.png"))));
+
     // The alias: for the program's folder, in the session only; all three modes afterwards.
     ASSERT_TRUE(Session->IsAlias(QStringLiteral("VynExample")));
     TStringList params;
@@ -111,6 +117,23 @@ TEST_F(StartupTest, StartsOnTheFirstRecordWithTheEditorGridAndNavigator)
     form->DBNavigator1->Button(nbNext)->click();
     EXPECT_EQ(form->Table1->RecNo(), 2);
     EXPECT_TRUE(form->VynDBRichEdit1->Text().startsWith(form->Table1Name->AsString()));
+
+    // The grid, low on the form, keeps the current record in a whole row inside the form as the
+    // navigator moves on (a sliver of a row above it once showed).
+    QTableView* view = form->DBGrid1->View();
+    for (int recNo = 3; recNo <= 5; ++recNo) {
+        form->DBNavigator1->Button(nbNext)->click();
+        QCoreApplication::processEvents();
+        const int row = form->DBGrid1->CurrentRow();
+        const int top = view->viewport()->mapTo(form->Widget(), QPoint(0, 0)).y() +
+                        view->rowViewportPosition(row);
+        EXPECT_EQ(view->rowViewportPosition(0), 0) << recNo;
+        EXPECT_LE(top + view->rowHeight(row), form->ClientHeight()) << recNo;
+        EXPECT_LE(view->rowViewportPosition(row) + view->rowHeight(row), view->viewport()->height())
+            << recNo;
+        EXPECT_EQ(form->DBGrid1->CellText(row, 1), form->Table1Name->AsString()) << recNo;
+    }
+    form->Table1->MoveBy(2 - form->Table1->RecNo());
 
     // Typing: the record is being edited before the control's OnKeyPress; a post stores RTF.
     TDataSetState atKeyPress = dsInactive;
@@ -139,13 +162,6 @@ TEST_F(StartupTest, StartsOnTheFirstRecordWithTheEditorGridAndNavigator)
     ClickControl(form->LabelMail);
     EXPECT_EQ(launched, (QStringList{"mailto:info@vyn.example", "https://vyn.example/",
                                      "mailto:someone@else.example"}));
-
-    // The main form, as the user sees it.
-    form->Table1->First();
-    QCoreApplication::processEvents();
-    const QImage image = form->Widget()->grab().toImage();
-    ASSERT_TRUE(image.save(
-        QDir(QStringLiteral(VYN_DEMO_TEST_OUTPUT_DIR)).filePath(QStringLiteral("MainForm.png"))));
 }
 
 TEST_F(StartupTest, WithoutPeopleDbTheFormOpensQuietlyWithTheTableClosed)
