@@ -471,8 +471,8 @@ public:
     explicit TMasterDataLink(TTable* detail) : m_detail(detail) {}
 
 protected:
-    void ActiveChanged() override { m_detail->MasterChanged(); }
-    void DataSetChanged() override { m_detail->MasterChanged(); }
+    void ActiveChanged() override { m_detail->MasterChanged(true); }
+    void DataSetChanged() override { m_detail->MasterChanged(DataSet()->State() == dsBrowse); }
     void DataSetScrolled(int) override { m_detail->MasterChanged(); }
     void RecordChanged(TField*) override { m_detail->MasterChanged(); }
 
@@ -562,15 +562,20 @@ bool TTable::MasterValues(QStringList& DetailFields, std::vector<Variant>& Value
     return true;
 }
 
-void TTable::MasterChanged()
+void TTable::MasterChanged(bool Reread)
 {
     if (!Active() || !Cursor())
         return;
     QStringList fields;
     std::vector<Variant> values;
     MasterValues(fields, values);
-    if (values == m_masterValues && !values.empty())
+    if (values == m_masterValues && !values.empty()) {
+        // The same master record read again: read the detail's records again too, unless the
+        // user is editing one (leave that edit alone).
+        if (Reread && State() == dsBrowse)
+            Refresh();
         return;
+    }
     CheckBrowseMode();
     m_masterValues = values;
     Cursor()->SetRange(fields, values);

@@ -762,7 +762,15 @@ void TDataSet::Post()
     m_insertedAt = -1;
     InternalSetToRecord(buf);
     SetState(dsBrowse);
-    Resync({});
+    // The record is stored: a window that cannot be re-read now (another program holds the
+    // table) must not report the post as failed; the posted record stays shown as stored.
+    try {
+        Resync({});
+    } catch (const EDatabaseError&) {
+        if (!m_buffers.empty())
+            InternalSetToRecord(m_buffers[size_t(m_active)]);
+        DataEvent(deDataSetChange, 0);
+    }
     DoAfterPost();
 }
 

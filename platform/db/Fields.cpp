@@ -453,8 +453,13 @@ TStringField::TStringField(TComponent* AOwner) : TField(AOwner)
 Variant TStringField::Normalize(const Variant& Value) const
 {
     QString s = Value.ToString();
-    if (Size() > 0 && s.size() > Size())
-        s.truncate(Size());
+    if (Size() > 0 && s.size() > Size()) {
+        // Cut at a character boundary: half a surrogate pair would be stored as '?'.
+        qsizetype n = Size();
+        if (s.at(n - 1).isHighSurrogate() && s.at(n).isLowSurrogate())
+            --n;
+        s.truncate(n);
+    }
     return Variant(s);
 }
 
@@ -882,6 +887,9 @@ QString TDateTimeField::GetAsString() const
     Variant v;
     if (!GetValueRaw(v))
         return QString();
+    // A column another program filled with text that is no date: shown as it is stored.
+    if (v.Type() != TVarType::DateTime)
+        return v.ToString();
     return v.ToDateTime().toString(m_displayFormat.isEmpty() ? DefaultFormat() : m_displayFormat);
 }
 

@@ -197,8 +197,7 @@ public:
         if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
             throw EDatabaseError(
                 QStringLiteral("Table '%1' is locked by another user; gave up after %2 ms")
-                    .arg(m_table)
-                    .arg(g_lockTimeoutMs));
+                    .arg(m_table, QString::number(g_lockTimeoutMs)));
         if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
             throw EDatabaseError(QStringLiteral("'%1' is not a table file").arg(m_table));
         if (primary == SQLITE_READONLY)
@@ -676,13 +675,20 @@ public:
                 ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_tableRef)
                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                       .arg(m_tableRef, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-        Statement& s = m_conn->Prepare(sql);
-        auto reset = Finally([&s] { s.Reset(); });
-        BindAll(s, params);
-        s.Step();
+        // Read back before the commit: once committed, a failing read would report a post
+        // that was in fact written.
+        Transaction tx(*m_conn);
+        {
+            Statement& s = m_conn->Prepare(sql);
+            auto reset = Finally([&s] { s.Reset(); });
+            BindAll(s, params);
+            s.Step();
+        }
         Key k;
         k.rowid = sqlite3_last_insert_rowid(m_conn->Handle());
-        return ReadBack(k, Values);
+        const TBookmark key = ReadBack(k, Values);
+        tx.Commit();
+        return key;
     }
 
     TBookmark Update(const TBookmark& KeyBytes, const std::vector<Variant>& Original,
@@ -710,8 +716,9 @@ public:
             BindAll(s, params);
             s.Step();
         }
+        const TBookmark key = ReadBack(k, Values);
         tx.Commit();
-        return ReadBack(k, Values);
+        return key;
     }
 
     void Delete(const TBookmark& KeyBytes, const std::vector<Variant>& Original) override
@@ -1007,7 +1014,8 @@ public:
         const QString master = schema.isEmpty() ? QStringLiteral("sqlite_master")
                                                 : Quote(schema) + QStringLiteral(".sqlite_master");
         Statement& s = c.Prepare(
-            QStringLiteral("SELECT name FROM %1 WHERE type='table' AND name NOT LIKE 'sqlite_%'")
+            QStringLiteral(
+                "SELECT name FROM %1 WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'")
                 .arg(master));
         auto reset = Finally([&s] { s.Reset(); });
         QStringList tables;
@@ -1147,6 +1155,8 @@ public:
             const SqlToken& t = m_tokens[i];
             if (t.kind != SqlToken::Word && t.kind != SqlToken::Quoted)
                 continue;
+            if (!NamesFile(i))
+                continue;
             QString base = t.text;
             int end = t.end;
             if (t.kind == SqlToken::Quoted &&
@@ -1206,6 +1216,36 @@ public:
     }
 
 private:
+    // Whether the name at token i may be a table file. A name before or after a dot is a
+    // qualifier or a member ("main.X", "p.Name"), unless the dot begins ".DB"; a keyword names a
+    // file only where a table stands (so Order.DB does not capture ORDER BY).
+    bool NamesFile(size_t i) const
+    {
+        const SqlToken& t = m_tokens[i];
+        auto dot = [this](size_t j) {
+            return j < m_tokens.size() && m_tokens[j].kind == SqlToken::Symbol &&
+                   m_tokens[j].text == QLatin1String(".");
+        };
+        if (i > 0 && dot(i - 1))
+            return false;
+        if (dot(i + 1) && !(i + 2 < m_tokens.size() && IsWord(m_tokens[i + 2], "DB")))
+            return false;
+        if (t.kind == SqlToken::Quoted)
+            return true;
+        const QByteArray word = t.text.toUtf8();
+        if (!sqlite3_keyword_check(word.constData(), int(word.size())))
+            return true;
+        if (i == 0)
+            return false;
+        const SqlToken& before = m_tokens[i - 1];
+        if (before.kind == SqlToken::Symbol)
+            return before.text == QLatin1String(",");
+        for (const char* w : {"FROM", "JOIN", "INTO", "UPDATE", "TABLE"})
+            if (IsWord(before, w))
+                return true;
+        return false;
+    }
+
     void Attach(const QString& base, const QString& file)
     {
         if (m_attached.contains(base.toUpper()))
@@ -1377,11 +1417,12 @@ public:
         t.Bind(int(stored.size()) + 1, Variant(id), ftBlob);
         t.Step();
         t.Reset();
-        tx.Commit();
         Refresh();
         Key k;
         k.rowid = sqlite3_last_insert_rowid(m_conn->Handle());
-        return ReadBack(k, Values);
+        const TBookmark key = ReadBack(k, Values);
+        tx.Commit();
+        return key;
     }
 
     TBookmark Update(const TBookmark& KeyBytes, const std::vector<Variant>& Original,
@@ -1411,9 +1452,10 @@ public:
         }
         const std::vector<Variant> stored = ReadSource(src, Values);
         WriteTempRow(k.rowid, stored);
-        tx.Commit();
         Refresh();
-        return ReadBack(k, Values);
+        const TBookmark key = ReadBack(k, Values);
+        tx.Commit();
+        return key;
     }
 
     void Delete(const TBookmark& KeyBytes, const std::vector<Variant>& Original) override

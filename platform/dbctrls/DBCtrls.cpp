@@ -149,6 +149,10 @@ TDBEdit::TDBEdit(TComponent* AOwner)
       m_binding(std::make_unique<TDBTextBinding>(
           this, TDBTextBinding::Hooks{[this] { return TEdit::GetText(); },
                                       [this](const QString& t) {
+                                          // Typing stops at what the field stores.
+                                          if (auto* f =
+                                                  dynamic_cast<TStringField*>(m_binding->Field()))
+                                              SetMaxLength(f->Size());
                                           TEdit::SetText(t);
                                           TEdit::SetModified(false);
                                       },
