@@ -1,6 +1,11 @@
 #include "tests/db/DbFixture.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <cstdio>
+#include <map>
 #include <sqlite3.h>
 
 using namespace vyn;
@@ -180,6 +185,7 @@ TEST_F(EngineTest, AValueOfTheWrongTypeIsShownAsStored)
         due->AsDateTime();
         ADD_FAILURE() << "a text that is no date read as a date";
     } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Kind(), dekInvalidValue);
         EXPECT_TRUE(e.Message().contains(QStringLiteral("field 'Due'")))
             << e.Message().toStdString();
     }
@@ -253,6 +259,7 @@ TEST_F(EngineTest, ALockedTableIsNamedInTheMessage)
         t->Post();
         ADD_FAILURE() << "posted into a locked table";
     } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Kind(), dekLocked);
         EXPECT_TRUE(e.Message().contains(QStringLiteral("Table 'A%1B%2' is locked")))
             << e.Message().toStdString();
     }
@@ -260,4 +267,121 @@ TEST_F(EngineTest, ALockedTableIsNamedInTheMessage)
     sqlite3_close(other);
     EXPECT_EQ(t->State(), dsEdit);
     t->Post();
+}
+
+namespace {
+
+// The record a worker edits in a cycle: every worker walks all ten, in its own order.
+int HotRecord(int worker, int cycle)
+{
+    return (worker * 3 + cycle * 7) % 10 + 1;
+}
+
+constexpr int HotWorkers = 4;
+constexpr int HotCycles = 200;
+
+// One of the programs: adds one to a hot record per cycle. A post that fails because another
+// program changed the record or held the table is tried again, as a user would, from the
+// record as it is now.
+void RunHotWorker(const QString& folder, int worker)
+{
+    SetLockTimeoutMs(5000);
+    TTable t(nullptr);
+    t.SetDatabaseName(folder);
+    t.SetTableName("Hot");
+    t.Open();
+    int retries = 0;
+    for (int cycle = 0; cycle < HotCycles; ++cycle) {
+        const int id = HotRecord(worker, cycle);
+        for (;;) {
+            try {
+                t.First();
+                t.MoveBy(id - 1);
+                ASSERT_EQ(t.FieldByName("Id")->AsInteger(), id);
+                t.Edit();
+                t.FieldByName("N")->SetAsInteger(t.FieldByName("N")->AsInteger() + 1);
+                t.Post();
+                break;
+            } catch (const EDatabaseError& e) {
+                t.Cancel();
+                ASSERT_TRUE(e.Kind() == dekConflict || e.Kind() == dekLocked) << e.what();
+                ++retries;
+            }
+        }
+    }
+    std::printf("worker %d: %d retries\n", worker, retries);
+}
+
+} // namespace
+
+// Four programs edit the same ten records at once: every change lands exactly once, none is
+// lost or doubled, and the file stays whole.
+TEST_F(EngineTest, FourProgramsEditingTheSameRecordsLoseNothing)
+{
+    const QByteArray workerOf = qgetenv("VYN_HOT_WORKER");
+    if (!workerOf.isEmpty()) {
+        const int split = int(workerOf.indexOf(';'));
+        RunHotWorker(QString::fromUtf8(workerOf.mid(split + 1)), workerOf.left(split).toInt());
+        return;
+    }
+    {
+        TTable t(nullptr);
+        t.SetDatabaseName(dir.Path());
+        t.SetTableName("Hot");
+        t.FieldDefs().Add("Id", ftInteger);
+        t.FieldDefs().Add("N", ftInteger);
+        t.CreateTable();
+        t.Open();
+        for (int id = 1; id <= 10; ++id) {
+            t.Append();
+            t.FieldByName("Id")->SetAsInteger(id);
+            t.FieldByName("N")->SetAsInteger(0);
+            t.Post();
+        }
+    }
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::unique_ptr<QProcess>> workers;
+    for (int w = 0; w < HotWorkers; ++w) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VYN_HOT_WORKER", QStringLiteral("%1;%2").arg(w).arg(dir.Path()));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_filter=EngineTest.FourProgramsEditingTheSameRecordsLoseNothing"});
+        ASSERT_TRUE(p->waitForStarted());
+        workers.push_back(std::move(p));
+    }
+    for (int w = 0; w < HotWorkers; ++w) {
+        QProcess& p = *workers[size_t(w)];
+        const bool finished = p.waitForFinished(std::max(1, 60000 - int(clock.elapsed())));
+        const QByteArray out = p.readAll();
+        EXPECT_TRUE(finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 &&
+                    out.contains("retries"))
+            << "worker " << w << ":\n"
+            << out.toStdString();
+        if (!finished)
+            p.kill();
+    }
+    EXPECT_LT(clock.elapsed(), 60000);
+
+    std::map<int, int> expected;
+    for (int w = 0; w < HotWorkers; ++w)
+        for (int c = 0; c < HotCycles; ++c)
+            ++expected[HotRecord(w, c)];
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(dir.File("Hot.DB")).constData(), &db), SQLITE_OK);
+    std::map<int, int> stored;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT Id, N FROM Hot", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        stored[sqlite3_column_int(st, 0)] += sqlite3_column_int(st, 1);
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    EXPECT_EQ(stored, expected);
 }
