@@ -280,9 +280,9 @@ int HotRecord(int worker, int cycle)
 constexpr int HotWorkers = 4;
 constexpr int HotCycles = 200;
 
-// One of the programs: adds one to a hot record per cycle. A post that fails because another
-// program changed the record or held the table is tried again, as a user would, from the
-// record as it is now.
+// One of the programs: adds one to a hot record per cycle, and opens the table again now and
+// then. A post that fails because another program changed the record or held the table is tried
+// again, as a user would, from the record as it is now.
 void RunHotWorker(const QString& folder, int worker)
 {
     SetLockTimeoutMs(5000);
@@ -292,6 +292,11 @@ void RunHotWorker(const QString& folder, int worker)
     t.Open();
     int retries = 0;
     for (int cycle = 0; cycle < HotCycles; ++cycle) {
+        // Opening again now and then: opening waits for the busy table like any read.
+        if (cycle % 10 == 9) {
+            t.Close();
+            t.Open();
+        }
         const int id = HotRecord(worker, cycle);
         for (;;) {
             try {
