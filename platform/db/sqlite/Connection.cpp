@@ -2,11 +2,9 @@
 
 #include "platform/db/sqlite/Connection.h"
 
-#include "platform/core/ScopeGuard.h"
 #include "platform/db/Driver.h"
 #include "platform/db/sqlite/Types.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <chrono>
