@@ -330,7 +330,7 @@ TEST_F(QueryTest, ADetailIsReadAgainWithItsMaster)
 TEST_F(QueryTest, TablesNamedLikeKeywordsDoNotCaptureTheQuery)
 {
     MakePeople({"Bob", "Ann"})->Close();
-    for (const char* name : {"Order", "Where", "Main", "Select", "By"})
+    for (const char* name : {"Order", "Where", "Main", "Select", "By", "Count"})
         MakePeople({"x"}, QString::fromLatin1(name))->Close();
     const struct
     {
@@ -343,7 +343,9 @@ TEST_F(QueryTest, TablesNamedLikeKeywordsDoNotCaptureTheQuery)
         {"SELECT Name FROM People WHERE (SELECT count(*) FROM main.sqlite_master) = 0 "
          "ORDER BY Name",
          {"Ann", "Bob"}},
+        {"SELECT count(*) AS Name FROM People", {"2"}},
         {"SELECT Name FROM \"Order\"", {"x"}},
+        {"SELECT Name FROM Count", {"x"}},
         {"SELECT Name FROM Order.DB", {"x"}},
         {"SELECT o.Name FROM Where o", {"x"}},
     };

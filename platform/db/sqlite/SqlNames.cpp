@@ -155,28 +155,24 @@ bool QueryConnection::Attached(const QString& base, QString& table) const
 bool QueryConnection::NamesFile(size_t i) const
 {
     const SqlToken& t = m_tokens[i];
-    auto dot = [this](size_t j) {
+    auto symbol = [this](size_t j, const char* text) {
         return j < m_tokens.size() && m_tokens[j].kind == SqlToken::Symbol &&
-               m_tokens[j].text == QLatin1String(".");
+               m_tokens[j].text == QLatin1String(text);
     };
-    if (i > 0 && dot(i - 1))
+    if (i > 0 && symbol(i - 1, "."))
         return false;
-    if (dot(i + 1) && !(i + 2 < m_tokens.size() && IsWord(m_tokens[i + 2], "DB")))
+    if (symbol(i + 1, ".") && !(i + 2 < m_tokens.size() && IsWord(m_tokens[i + 2], "DB")))
         return false;
     if (t.kind == SqlToken::Quoted)
         return true;
-    const QByteArray word = t.text.toUtf8();
-    if (!sqlite3_keyword_check(word.constData(), int(word.size())))
-        return true;
-    if (i == 0)
-        return false;
-    const SqlToken& before = m_tokens[i - 1];
-    if (before.kind == SqlToken::Symbol)
-        return before.text == QLatin1String(",");
+    bool tablePlace = i > 0 && symbol(i - 1, ",");
     for (const char* w : {"FROM", "JOIN", "INTO", "UPDATE", "TABLE"})
-        if (IsWord(before, w))
-            return true;
-    return false;
+        tablePlace |= i > 0 && IsWord(m_tokens[i - 1], w);
+    if (tablePlace)
+        return true;
+    // Elsewhere a call ("count(*)") or a keyword is never a file.
+    const QByteArray word = t.text.toUtf8();
+    return !symbol(i + 1, "(") && !sqlite3_keyword_check(word.constData(), int(word.size()));
 }
 
 void QueryConnection::Attach(const QString& base, const QString& file)

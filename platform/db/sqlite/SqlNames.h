@@ -43,8 +43,9 @@ public:
 
 private:
     // Whether the name at token i may be a table file. A name before or after a dot is a
-    // qualifier or a member ("main.X", "p.Name"), unless the dot begins ".DB"; a keyword names a
-    // file only where a table stands (so Order.DB does not capture ORDER BY).
+    // qualifier or a member ("main.X", "p.Name"), unless the dot begins ".DB"; a keyword or a
+    // call names a file only where a table stands (so Order.DB does not capture ORDER BY, nor
+    // Count.DB count(*)).
     bool NamesFile(size_t i) const;
 
     void Attach(const QString& base, const QString& file);
