@@ -254,8 +254,9 @@ TEST_F(DiParaTest, CancelEscapeAndTheCloseBoxLeaveEditorAndRecordAlone)
          [](TDialParagraph* d) { QTest::keyClick(d->SpinEditLeft->LineEdit(), Qt::Key_Escape); }},
         {"close box", [](TDialParagraph* d) { d->Widget()->close(); }},
     };
-    for (const auto& [name, close] : closings) {
-        SCOPED_TRACE(name);
+    for (const auto& closing : closings) {
+        SCOPED_TRACE(closing.first);
+        const auto& close = closing.second;
         edit->SelectAll();
         EXPECT_FALSE(Run(edit, [&](TDialParagraph* d) {
             Click(d->SpeedButtonRight);
