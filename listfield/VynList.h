@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Fields.h"
+#include "platform/dbctrls/DBCtrls.h"
 
 #include <memory>
 
@@ -35,6 +36,52 @@ private:
     QString CodeText() const;
 
     std::unique_ptr<TStringList> m_values = std::make_unique<TStringList>();
+};
+
+// A data-aware combo box for a value-list field: its items are the field's texts, the user picks
+// but never types free text, a digit sets its code, Backspace or Delete clear the field and
+// Ctrl+Enter opens the list. A first click into the unfocused combo only focuses it.
+class TVynCustomDBCombo : public TDBComboBox
+{
+    VYN_CLASS(TVynCustomDBCombo, TDBComboBox)
+public:
+    explicit TVynCustomDBCombo(TComponent* AOwner);
+
+    // Writing either reloads the items.
+    void SetDataSource(TDataSource* Value);
+    void SetDataField(const QString& Value);
+    // Only the list styles: csDropDown and csSimple are ignored without error.
+    void SetStyle(TComboBoxStyle Value) override;
+    // Published as "Items": the item list is the field's and is not edited at design time.
+    int ItemCount() const { return Items()->Count(); }
+
+    // The items become the lines of the bound value-list field, or none; nothing happens
+    // without a parent.
+    void RefreshItems(TObject* Sender);
+    void SetParent(TWinControl* AParent) override;
+
+protected:
+    void Loaded() override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyPress(QChar& Key) override;
+    void WMLButtonDown(TWMMouse& Message) override;
+
+private:
+    // The bound value-list field when the combo may change it, else null.
+    TVynListField* ModifiableListField() const;
+};
+
+// The value-list combo for forms: Enter moves on to the next control, and one loaded without
+// a menu of its own carries the shared field-control menu.
+class TVynDBCombo : public TVynCustomDBCombo
+{
+    VYN_CLASS(TVynDBCombo, TVynCustomDBCombo)
+public:
+    using TVynCustomDBCombo::TVynCustomDBCombo;
+
+protected:
+    void Loaded() override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
 };
 
 } // namespace vyn

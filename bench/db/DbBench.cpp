@@ -20,13 +20,9 @@
 #include <sqlite3.h>
 
 using namespace vyn;
+using vyn::bench::Smoke;
 
 namespace {
-
-bool Smoke()
-{
-    return qEnvironmentVariableIntValue("VYN_BENCH_SMOKE") != 0;
-}
 
 int BigRows()
 {

@@ -36,11 +36,6 @@ namespace {
 
 const QString kAbsent = QStringLiteral("no such words");
 
-bool Smoke()
-{
-    return qEnvironmentVariableIntValue("VYN_BENCH_SMOKE") != 0;
-}
-
 int WalkRows()
 {
     return Smoke() ? 2000 : 100000;

@@ -3,6 +3,7 @@
 // Prints the console report and keeps each figure, so that a benchmark's main can print the
 // ratio of every figure to its baseline from the same run.
 
+#include <QtGlobal>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -11,6 +12,13 @@
 #include <vector>
 
 namespace vyn::bench {
+
+// A smoke run (VYN_BENCH_SMOKE set, as the test command does) runs every benchmark once on small
+// data, to show that it still works; its figures mean nothing.
+inline bool Smoke()
+{
+    return qEnvironmentVariableIntValue("VYN_BENCH_SMOKE") != 0;
+}
 
 class RatioReporter : public benchmark::ConsoleReporter
 {

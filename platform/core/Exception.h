@@ -44,9 +44,44 @@ VYN_EXCEPTION(EWriteError, EFilerError)
 VYN_EXCEPTION(EFOpenError, EStreamError)
 VYN_EXCEPTION(EFCreateError, EStreamError)
 VYN_EXCEPTION(EUnitError, Exception)
-VYN_EXCEPTION(EDatabaseError, Exception)
 VYN_EXCEPTION(EPrinter, Exception)
 VYN_EXCEPTION(EOutOfResources, Exception)
+
+class TComponent;
+
+// What a database error is about, for code to act on; the message is for people (and may be
+// translated), so code never looks at its text.
+enum TDatabaseErrorKind {
+    dekGeneral,
+    dekConflict,      // another user changed the record since it was read
+    dekRecordDeleted, // another user deleted the record
+    dekLocked,        // another connection holds the table; gave up waiting
+    dekReadOnly,      // the table, file or dataset cannot be written
+    dekKeyViolation,  // a unique key already holds the value
+    dekRequired,      // a field that must have a value has none
+    dekInvalidValue,  // a value the field cannot take or give
+    dekNotFound,      // a table, field, alias, driver, parameter or record of that name
+    dekState,         // the operation does not fit the dataset's state (closed, editing, ...)
+    dekConnection,    // the database cannot be opened or is no table file
+    dekSql,           // the engine refused a statement
+};
+
+class EDatabaseError : public Exception
+{
+public:
+    explicit EDatabaseError(QString message, TDatabaseErrorKind kind = dekGeneral,
+                            const TComponent* component = nullptr)
+        : Exception(std::move(message)), m_kind(kind), m_component(component)
+    {}
+    TDatabaseErrorKind Kind() const { return m_kind; }
+    // The dataset or database the error concerns (its name starts the message), or null. Only
+    // valid while that component lives.
+    const TComponent* Component() const { return m_component; }
+
+private:
+    TDatabaseErrorKind m_kind;
+    const TComponent* m_component;
+};
 
 // Silent exception: stops an operation without a message box.
 [[noreturn]] void Abort();

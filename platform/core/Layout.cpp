@@ -192,7 +192,8 @@ void TReader::Next()
             if (digits == 0)
                 Error(QStringLiteral("Invalid hexadecimal number"));
             m_tok.type = Tok::Integer;
-            m_tok.integer = negative ? -std::int64_t(v) : std::int64_t(v);
+            // Two's complement wraps, as written: -$8000000000000000 is the least value.
+            m_tok.integer = std::int64_t(negative ? 0 - v : v);
             return;
         }
         const qsizetype start = m_pos;
@@ -222,9 +223,8 @@ void TReader::Next()
                 m_tok.real = -m_tok.real;
         } else {
             m_tok.type = Tok::Integer;
-            m_tok.integer = number.toLongLong(&ok);
-            if (negative)
-                m_tok.integer = -m_tok.integer;
+            // Read with its sign, so the least value is in range.
+            m_tok.integer = ((negative ? QByteArray("-") : QByteArray()) + number).toLongLong(&ok);
         }
         if (!ok)
             Error(QStringLiteral("Invalid number '%1'").arg(QString::fromLatin1(number)));

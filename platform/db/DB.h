@@ -38,6 +38,8 @@ using TBookmark = QByteArray;
 
 // Raises EDatabaseError; with a component, the message starts with its name.
 [[noreturn]] void DatabaseError(const QString& Message, const TComponent* Component = nullptr);
+[[noreturn]] void DatabaseError(TDatabaseErrorKind Kind, const QString& Message,
+                                const TComponent* Component = nullptr);
 
 QString FieldTypeName(TFieldType Type);
 

@@ -80,7 +80,8 @@ void WriteAliasFile(const AliasMap& aliases)
     QDir().mkpath(QFileInfo(name).absolutePath());
     QSaveFile f(name);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
-        throw EDatabaseError(QStringLiteral("Cannot write the alias configuration '%1'").arg(name));
+        throw EDatabaseError(QStringLiteral("Cannot write the alias configuration '%1'").arg(name),
+                             dekReadOnly);
     QTextStream out(&f);
     for (const auto& [key, alias] : aliases) {
         out << '[' << key << "]\n"
@@ -91,7 +92,8 @@ void WriteAliasFile(const AliasMap& aliases)
     }
     out.flush();
     if (!f.commit())
-        throw EDatabaseError(QStringLiteral("Cannot write the alias configuration '%1'").arg(name));
+        throw EDatabaseError(QStringLiteral("Cannot write the alias configuration '%1'").arg(name),
+                             dekReadOnly);
 }
 
 TSession* g_session = nullptr;
@@ -133,14 +135,14 @@ TDatabase::~TDatabase()
 void TDatabase::SetDatabaseName(const QString& Value)
 {
     if (m_connected)
-        DatabaseError(QStringLiteral("Cannot rename a connected database"), this);
+        DatabaseError(dekState, QStringLiteral("Cannot rename a connected database"), this);
     m_databaseName = Value;
 }
 
 void TDatabase::SetAliasName(const QString& Value)
 {
     if (m_connected)
-        DatabaseError(QStringLiteral("Cannot change the alias of a connected database"), this);
+        DatabaseError(dekState, QStringLiteral("Cannot change the alias of a connected database"), this);
     m_aliasName = Value;
     if (!Value.isEmpty())
         m_driverName.clear();
@@ -149,7 +151,7 @@ void TDatabase::SetAliasName(const QString& Value)
 void TDatabase::SetDriverName(const QString& Value)
 {
     if (m_connected)
-        DatabaseError(QStringLiteral("Cannot change the driver of a connected database"), this);
+        DatabaseError(dekState, QStringLiteral("Cannot change the driver of a connected database"), this);
     m_driverName = Value;
     if (!Value.isEmpty())
         m_aliasName.clear();
@@ -171,7 +173,7 @@ void TDatabase::SetConnected(bool Value)
     if (!m_aliasName.isEmpty()) {
         TSession::Alias alias;
         if (!Session->FindAlias(m_aliasName, alias))
-            DatabaseError(QStringLiteral("Alias '%1' not found").arg(m_aliasName), this);
+            DatabaseError(dekNotFound, QStringLiteral("Alias '%1' not found").arg(m_aliasName), this);
         driver = alias.driver;
         const QString aliasPath = ParamValue(alias.params, QStringLiteral("PATH"));
         if (path.isEmpty())
@@ -181,7 +183,7 @@ void TDatabase::SetConnected(bool Value)
         path = QDir::currentPath();
     if (!QFileInfo(path).isDir())
         DatabaseError(
-            QStringLiteral("Path '%1' of database '%2' not found").arg(path, m_databaseName));
+            dekNotFound, QStringLiteral("Path '%1' of database '%2' not found").arg(path, m_databaseName));
     m_driver = &FindDriver(driver);
     m_directory = QFileInfo(path).absoluteFilePath();
     m_connected = true;
@@ -200,14 +202,14 @@ void TDatabase::Close()
 TDataSet* TDatabase::DataSets(int Index) const
 {
     if (Index < 0 || Index >= DataSetCount())
-        DatabaseError(QStringLiteral("Dataset index out of range"), this);
+        DatabaseError(dekNotFound, QStringLiteral("Dataset index out of range"), this);
     return m_dataSets[size_t(Index)];
 }
 
 TDriver& TDatabase::Driver() const
 {
     if (!m_driver)
-        DatabaseError(QStringLiteral("Database '%1' is not connected").arg(m_databaseName));
+        DatabaseError(dekConnection, QStringLiteral("Database '%1' is not connected").arg(m_databaseName));
     return *m_driver;
 }
 
@@ -300,9 +302,10 @@ void TCursorDataSet::InternalOpen()
         m_cursor->GetFieldDefs(FieldDefs());
     } catch (const EDatabaseError& e) {
         m_cursor.reset();
-        if (e.Message().startsWith(Name() + QStringLiteral(": ")))
+        // One that already names its component (this dataset or its database) stays as it is.
+        if (e.Component())
             throw;
-        DatabaseError(e.Message(), this);
+        DatabaseError(e.Kind(), e.Message(), this);
     }
     undo.Dismiss();
     m_crack = Crack::Bof;
@@ -398,7 +401,7 @@ void TCursorDataSet::InternalEdit(TRecordBuffer& Buffer)
     TCursorRecord rec;
     m_cursor->Refresh();
     if (!m_cursor->FetchKey(Buffer.Key, rec))
-        DatabaseError(QStringLiteral("The record was deleted by another user"), this);
+        DatabaseError(dekRecordDeleted, QStringLiteral("The record was deleted by another user"), this);
     Buffer.Key = rec.Key;
     for (size_t i = 0; i < rec.Values.size() && i < Buffer.Values.size(); ++i)
         Buffer.Values[i] = rec.Values[i];
@@ -412,7 +415,7 @@ void TCursorDataSet::InternalPost(TRecordBuffer& Buffer, const std::vector<Varia
         Buffer.Key = Inserting ? m_cursor->Insert(values)
                                : m_cursor->Update(Buffer.Key, Columns(Original), values);
     } catch (const EDatabaseError& e) {
-        DatabaseError(e.Message(), this);
+        DatabaseError(e.Kind(), e.Message(), this);
     }
     for (size_t i = 0; i < values.size() && i < Buffer.Values.size(); ++i)
         Buffer.Values[i] = values[i];
@@ -423,7 +426,7 @@ void TCursorDataSet::InternalDelete(const TRecordBuffer& Buffer)
     try {
         m_cursor->Delete(Buffer.Key, Columns(Buffer.Values));
     } catch (const EDatabaseError& e) {
-        DatabaseError(e.Message(), this);
+        DatabaseError(e.Kind(), e.Message(), this);
     }
 }
 
@@ -471,8 +474,8 @@ public:
     explicit TMasterDataLink(TTable* detail) : m_detail(detail) {}
 
 protected:
-    void ActiveChanged() override { m_detail->MasterChanged(); }
-    void DataSetChanged() override { m_detail->MasterChanged(); }
+    void ActiveChanged() override { m_detail->MasterChanged(true); }
+    void DataSetChanged() override { m_detail->MasterChanged(DataSet()->State() == dsBrowse); }
     void DataSetScrolled(int) override { m_detail->MasterChanged(); }
     void RecordChanged(TField*) override { m_detail->MasterChanged(); }
 
@@ -562,15 +565,20 @@ bool TTable::MasterValues(QStringList& DetailFields, std::vector<Variant>& Value
     return true;
 }
 
-void TTable::MasterChanged()
+void TTable::MasterChanged(bool Reread)
 {
     if (!Active() || !Cursor())
         return;
     QStringList fields;
     std::vector<Variant> values;
     MasterValues(fields, values);
-    if (values == m_masterValues && !values.empty())
+    if (values == m_masterValues && !values.empty()) {
+        // The same master record read again: read the detail's records again too, unless the
+        // user is editing one (leave that edit alone).
+        if (Reread && State() == dsBrowse)
+            Refresh();
         return;
+    }
     CheckBrowseMode();
     m_masterValues = values;
     Cursor()->SetRange(fields, values);
@@ -580,7 +588,7 @@ void TTable::MasterChanged()
 std::unique_ptr<TTableCursor> TTable::CreateCursor(TDatabase* Database)
 {
     if (m_tableName.isEmpty())
-        DatabaseError(QStringLiteral("Missing table name"), this);
+        DatabaseError(dekNotFound, QStringLiteral("Missing table name"), this);
     auto cursor = Database->Driver().OpenTable(Database->Directory(), m_tableName, m_readOnly);
     cursor->SetOrder(m_indexFieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts));
     QStringList fields;
@@ -613,7 +621,7 @@ bool TTable::CanModify() const
 TDatabase* TTable::TargetDatabase()
 {
     if (m_tableName.isEmpty())
-        DatabaseError(QStringLiteral("Missing table name"), this);
+        DatabaseError(dekNotFound, QStringLiteral("Missing table name"), this);
     return Session->OpenDatabase(DatabaseName());
 }
 
@@ -639,7 +647,7 @@ void TTable::CreateTable()
     try {
         db->Driver().CreateTable(db->Directory(), m_tableName, FieldDefs());
     } catch (const EDatabaseError& e) {
-        DatabaseError(e.Message(), this);
+        DatabaseError(e.Kind(), e.Message(), this);
     }
 }
 
@@ -729,7 +737,7 @@ void TQuery::SqlChanged()
 TParam& TQuery::Params(int Index)
 {
     if (Index < 0 || Index >= ParamCount())
-        DatabaseError(QStringLiteral("Parameter index out of range"), this);
+        DatabaseError(dekNotFound, QStringLiteral("Parameter index out of range"), this);
     return m_params[size_t(Index)];
 }
 
@@ -745,7 +753,7 @@ TParam& TQuery::ParamByName(const QString& Name)
 {
     if (TParam* p = FindParam(Name))
         return *p;
-    DatabaseError(QStringLiteral("Parameter '%1' not found").arg(Name), this);
+    DatabaseError(dekNotFound, QStringLiteral("Parameter '%1' not found").arg(Name), this);
 }
 
 TDataSource* TQuery::DataSource() const
@@ -777,7 +785,7 @@ std::vector<TQueryParam> TQuery::BoundParams() const
             if (TField* f = source->FindField(p.Name))
                 q.Value = f->AsVariant().IsEmpty() ? Variant(Null) : f->AsVariant();
         if (q.Value.IsUnassigned())
-            DatabaseError(QStringLiteral("No value for parameter '%1'").arg(p.Name), this);
+            DatabaseError(dekSql, QStringLiteral("No value for parameter '%1'").arg(p.Name), this);
         out.push_back(q);
     }
     return out;
@@ -786,7 +794,7 @@ std::vector<TQueryParam> TQuery::BoundParams() const
 std::unique_ptr<TTableCursor> TQuery::CreateCursor(TDatabase* Database)
 {
     if (m_sql->Text().trimmed().isEmpty())
-        DatabaseError(QStringLiteral("No SQL statement available"), this);
+        DatabaseError(dekSql, QStringLiteral("No SQL statement available"), this);
     return Database->Driver().OpenQuery(Database->Directory(), m_sql->Text(), BoundParams(),
                                         m_requestLive);
 }
@@ -795,12 +803,12 @@ int TQuery::ExecSQL()
 {
     CheckInactive();
     if (m_sql->Text().trimmed().isEmpty())
-        DatabaseError(QStringLiteral("No SQL statement available"), this);
+        DatabaseError(dekSql, QStringLiteral("No SQL statement available"), this);
     TDatabase* db = Session->OpenDatabase(DatabaseName());
     try {
         m_rowsAffected = db->Driver().ExecSQL(db->Directory(), m_sql->Text(), BoundParams());
     } catch (const EDatabaseError& e) {
-        DatabaseError(e.Message(), this);
+        DatabaseError(e.Kind(), e.Message(), this);
     }
     return m_rowsAffected;
 }
@@ -908,7 +916,7 @@ void TSession::GetAliasParams(const QString& Name, TStrings* List) const
 {
     Alias a;
     if (!FindAlias(Name, a))
-        DatabaseError(QStringLiteral("Alias '%1' not found").arg(Name));
+        DatabaseError(dekNotFound, QStringLiteral("Alias '%1' not found").arg(Name));
     List->Clear();
     List->AddStrings(a.params);
 }
@@ -917,7 +925,7 @@ QString TSession::GetAliasDriverName(const QString& Name) const
 {
     Alias a;
     if (!FindAlias(Name, a))
-        DatabaseError(QStringLiteral("Alias '%1' not found").arg(Name));
+        DatabaseError(dekNotFound, QStringLiteral("Alias '%1' not found").arg(Name));
     return a.driver;
 }
 
@@ -930,7 +938,7 @@ void TSession::AddAlias(const QString& Name, const QString& Driver, TStrings* Li
         key.contains(QLatin1Char('\n')))
         DatabaseError(QStringLiteral("Invalid alias name '%1'").arg(Name));
     if (IsAlias(Name))
-        DatabaseError(QStringLiteral("Alias '%1' already exists").arg(Name));
+        DatabaseError(dekKeyViolation, QStringLiteral("Alias '%1' already exists").arg(Name));
     FindDriver(Driver); // an unknown driver fails before anything is stored
     const QString driver = Driver.isEmpty() ? QStringLiteral("PARADOX") : Driver.toUpper();
     const QStringList params = List ? List->ToStringList() : QStringList();
@@ -974,13 +982,13 @@ void TSession::DeleteAlias(const QString& Name)
         }
     }
     if (!found)
-        DatabaseError(QStringLiteral("Alias '%1' not found").arg(Name));
+        DatabaseError(dekNotFound, QStringLiteral("Alias '%1' not found").arg(Name));
 }
 
 TDatabase* TSession::Databases(int Index) const
 {
     if (Index < 0 || Index >= DatabaseCount())
-        DatabaseError(QStringLiteral("Database index out of range"), this);
+        DatabaseError(dekNotFound, QStringLiteral("Database index out of range"), this);
     return m_databases[size_t(Index)];
 }
 
@@ -1001,7 +1009,8 @@ TDatabase* TSession::OpenDatabase(const QString& DatabaseName)
         Alias alias;
         const bool isAlias = FindAlias(DatabaseName, alias);
         if (!isAlias && !QFileInfo(DatabaseName).isDir())
-            DatabaseError(DatabaseName.isEmpty()
+            DatabaseError(dekNotFound,
+                          DatabaseName.isEmpty()
                               ? QStringLiteral("No database name given")
                               : QStringLiteral("Alias '%1' not found").arg(DatabaseName));
         auto made = std::make_unique<TDatabase>(this);

@@ -171,7 +171,9 @@ private:
     TDatabase* TargetDatabase();
     // The detail fields and the master's values they must equal.
     bool MasterValues(QStringList& DetailFields, std::vector<Variant>& Values) const;
-    void MasterChanged();
+    // Reread: the master's records were read again (opened, refreshed), so the detail's may
+    // have changed too even when the master's key values did not.
+    void MasterChanged(bool Reread = false);
 
     QString m_tableName;
     QString m_indexFieldNames;

@@ -118,7 +118,7 @@ void TDataSet::RemoveField(TField* Field)
 TField* TDataSet::Fields(int Index) const
 {
     if (Index < 0 || Index >= FieldCount())
-        DatabaseError(QStringLiteral("Field index out of range"), this);
+        DatabaseError(dekNotFound, QStringLiteral("Field index out of range"), this);
     return m_fields[size_t(Index)];
 }
 
@@ -134,7 +134,7 @@ TField* TDataSet::FieldByName(const QString& FieldName) const
 {
     if (TField* f = FindField(FieldName))
         return f;
-    DatabaseError(QStringLiteral("Field '%1' not found").arg(FieldName), this);
+    DatabaseError(dekNotFound, QStringLiteral("Field '%1' not found").arg(FieldName), this);
 }
 
 int TDataSet::IndexOfField(const TField* Field) const
@@ -185,7 +185,7 @@ void TDataSet::BindFields()
         if (f->m_fieldKind == fkData) {
             const int i = m_fieldDefs.IndexOf(f->m_fieldName);
             if (i < 0)
-                DatabaseError(QStringLiteral("Field '%1' not found").arg(f->m_fieldName), this);
+                DatabaseError(dekNotFound, QStringLiteral("Field '%1' not found").arg(f->m_fieldName), this);
             const TFieldDef& def = m_fieldDefs.Items(i);
             f->m_fieldNo = def.FieldNo;
             f->m_slot = i;
@@ -478,7 +478,7 @@ void TDataSet::Resync(TResyncMode Mode)
     TGetResult r = GetRecord(rec, gmCurrent);
     if (r != grOK) {
         if (Mode.Contains(rmExact))
-            DatabaseError(QStringLiteral("Record not found"), this);
+            DatabaseError(dekNotFound, QStringLiteral("Record not found"), this);
         r = GetRecord(rec, gmNext);
         if (r != grOK)
             r = GetRecord(rec, gmPrior);
@@ -606,26 +606,28 @@ void TDataSet::DoAfterScroll()
 void TDataSet::CheckActive() const
 {
     if (!Active())
-        DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"), this);
+        DatabaseError(dekState, QStringLiteral("Cannot perform this operation on a closed dataset"),
+                      this);
 }
 
 void TDataSet::CheckInactive() const
 {
     if (Active())
-        DatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"), this);
+        DatabaseError(dekState, QStringLiteral("Cannot perform this operation on an open dataset"),
+                      this);
 }
 
 void TDataSet::CheckBrowseState() const
 {
     CheckActive();
     if (m_state != dsBrowse)
-        DatabaseError(QStringLiteral("Dataset is in edit or insert mode"), this);
+        DatabaseError(dekState, QStringLiteral("Dataset is in edit or insert mode"), this);
 }
 
 void TDataSet::CheckCanModify() const
 {
     if (!CanModify())
-        DatabaseError(QStringLiteral("Cannot modify a read-only dataset"), this);
+        DatabaseError(dekReadOnly, QStringLiteral("Cannot modify a read-only dataset"), this);
 }
 
 void TDataSet::SetState(TDataSetState Value)
@@ -731,7 +733,7 @@ void TDataSet::Append()
 void TDataSet::UpdateRecord()
 {
     if (m_state != dsEdit && m_state != dsInsert && m_state != dsSetKey)
-        DatabaseError(QStringLiteral("Dataset not in edit or insert mode"), this);
+        DatabaseError(dekState, QStringLiteral("Dataset not in edit or insert mode"), this);
     DataEvent(deUpdateRecord, 0);
 }
 
@@ -741,7 +743,7 @@ void TDataSet::CheckRequiredFields()
         if (f->Required() && !f->ReadOnly() && f->FieldKind() == fkData &&
             f->DataType() != ftAutoInc && f->IsNull()) {
             f->FocusControl();
-            DatabaseError(QStringLiteral("Field '%1' must have a value").arg(f->DisplayName()));
+            DatabaseError(dekRequired, QStringLiteral("Field '%1' must have a value").arg(f->DisplayName()));
         }
 }
 
@@ -762,7 +764,15 @@ void TDataSet::Post()
     m_insertedAt = -1;
     InternalSetToRecord(buf);
     SetState(dsBrowse);
-    Resync({});
+    // The record is stored: a window that cannot be re-read now (another program holds the
+    // table) must not report the post as failed; the posted record stays shown as stored.
+    try {
+        Resync({});
+    } catch (const EDatabaseError&) {
+        if (!m_buffers.empty())
+            InternalSetToRecord(m_buffers[size_t(m_active)]);
+        DataEvent(deDataSetChange, 0);
+    }
     DoAfterPost();
 }
 
@@ -817,7 +827,8 @@ void TDataSet::Delete()
         return;
     }
     if (m_buffers.empty())
-        DatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"), this);
+        DatabaseError(dekState, QStringLiteral("Cannot perform this operation on an empty dataset"),
+                      this);
     DataEvent(deCheckBrowseMode, 0);
     CheckCanModify();
     DoBeforeDelete();
@@ -950,9 +961,9 @@ void TDataSet::SetFieldValue(TField* Field, const Variant& Value)
 {
     const bool calcWrite = m_state == dsCalcFields && Field->FieldKind() != fkData;
     if (!calcWrite && m_state != dsEdit && m_state != dsInsert && m_state != dsSetKey)
-        DatabaseError(QStringLiteral("Dataset not in edit or insert mode"), this);
+        DatabaseError(dekState, QStringLiteral("Dataset not in edit or insert mode"), this);
     if (!calcWrite && Field->FieldKind() == fkData && !Field->CanModify())
-        DatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(Field->DisplayName()));
+        DatabaseError(dekReadOnly, QStringLiteral("Field '%1' cannot be modified").arg(Field->DisplayName()));
     TRecordBuffer* buf = ActiveBuffer();
     if (!buf || Field->m_slot < 0 || Field->m_slot >= int(buf->Values.size()))
         DatabaseError(

@@ -16,9 +16,15 @@ namespace vyn {
 
 void DatabaseError(const QString& Message, const TComponent* Component)
 {
+    DatabaseError(dekGeneral, Message, Component);
+}
+
+void DatabaseError(TDatabaseErrorKind Kind, const QString& Message, const TComponent* Component)
+{
     if (Component && !Component->Name().isEmpty())
-        throw EDatabaseError(QStringLiteral("%1: %2").arg(Component->Name(), Message));
-    throw EDatabaseError(Message);
+        throw EDatabaseError(QStringLiteral("%1: %2").arg(Component->Name(), Message), Kind,
+                             Component);
+    throw EDatabaseError(Message, Kind, Component);
 }
 
 QString FieldTypeName(TFieldType Type)
@@ -203,7 +209,7 @@ bool TField::GetValueRaw(Variant& Value) const
 void TField::SetValueRaw(const Variant& Value)
 {
     if (!m_dataSet)
-        DatabaseError(QStringLiteral("Field '%1' has no dataset").arg(DisplayName()));
+        DatabaseError(dekState, QStringLiteral("Field '%1' has no dataset").arg(DisplayName()));
     m_dataSet->SetFieldValue(this, Value.IsEmpty() ? Variant(Null) : Normalize(Value));
 }
 
@@ -228,12 +234,12 @@ QString TField::GetAsString() const
 void TField::ConvertError(const QString& TypeName) const
 {
     DatabaseError(
-        QStringLiteral("Cannot access field '%1' as type %2").arg(DisplayName(), TypeName));
+        dekInvalidValue, QStringLiteral("Cannot access field '%1' as type %2").arg(DisplayName(), TypeName));
 }
 
 void TField::InvalidValue() const
 {
-    DatabaseError(QStringLiteral("Invalid value for field '%1'").arg(DisplayName()));
+    DatabaseError(dekInvalidValue, QStringLiteral("Invalid value for field '%1'").arg(DisplayName()));
 }
 
 int TField::GetAsInteger() const
@@ -455,8 +461,13 @@ TStringField::TStringField(TComponent* AOwner) : TField(AOwner)
 Variant TStringField::Normalize(const Variant& Value) const
 {
     QString s = Value.ToString();
-    if (Size() > 0 && s.size() > Size())
-        s.truncate(Size());
+    if (Size() > 0 && s.size() > Size()) {
+        // Cut at a character boundary: half a surrogate pair would be stored as '?'.
+        qsizetype n = Size();
+        if (s.at(n - 1).isHighSurrogate() && s.at(n).isLowSurrogate())
+            --n;
+        s.truncate(n);
+    }
     return Variant(s);
 }
 
@@ -816,7 +827,7 @@ void TBooleanField::SetAsString(const QString& Value)
              (!f.isEmpty() && f.startsWith(Value, Qt::CaseInsensitive)))
         SetAsBoolean(false);
     else
-        DatabaseError(QStringLiteral("'%1' is not a valid boolean value for field '%2'")
+        DatabaseError(dekInvalidValue, QStringLiteral("'%1' is not a valid boolean value for field '%2'")
                           .arg(Value, DisplayName()));
 }
 
@@ -874,7 +885,7 @@ void TDateTimeField::SetAsString(const QString& Value)
     if (!dt.isValid())
         dt = QDateTime::fromString(Value.trimmed(), Qt::ISODate);
     if (!dt.isValid())
-        DatabaseError(QStringLiteral("'%1' is not a valid date and time for field '%2'")
+        DatabaseError(dekInvalidValue, QStringLiteral("'%1' is not a valid date and time for field '%2'")
                           .arg(Value, DisplayName()));
     SetAsDateTime(dt);
 }
@@ -884,6 +895,9 @@ QString TDateTimeField::GetAsString() const
     Variant v;
     if (!GetValueRaw(v))
         return QString();
+    // A column another program filled with text that is no date: shown as it is stored.
+    if (v.Type() != TVarType::DateTime)
+        return v.ToString();
     return v.ToDateTime().toString(m_displayFormat.isEmpty() ? DefaultFormat() : m_displayFormat);
 }
 

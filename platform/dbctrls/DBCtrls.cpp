@@ -33,6 +33,9 @@ std::unique_ptr<TDBEditBinding> MakeTextBinding(TCustomEdit* C)
     b->SetHooks({.DataChange =
                      [C, b] {
                          TField* f = b->Field();
+                         // Typing stops at what the field stores.
+                         const auto* sized = dynamic_cast<TStringField*>(f);
+                         C->SetMaxLength(sized ? sized->Size() : 0);
                          QString text;
                          if (f)
                              text = C->Focused() && b->DataLink()->CanModify() ? f->Text()

@@ -1,5 +1,6 @@
 #include "platform/dbctrls/DBGrids.h"
 
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/TypInfo.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
@@ -300,9 +301,13 @@ QString TDBGrid::CellText(int Row, int Column) const
         return QString();
     const int saved = m_link->ActiveRecord();
     m_link->SetActiveRecord(Row);
-    const QString text = f->DisplayText();
-    m_link->SetActiveRecord(saved);
-    return text;
+    auto restore = Finally([&] { m_link->SetActiveRecord(saved); });
+    // Painting must never raise: a value the field cannot format is shown as stored.
+    try {
+        return f->DisplayText();
+    } catch (const std::exception&) {
+        return f->AsVariant().ToString();
+    }
 }
 
 void TDBGrid::MoveToRow(int Row)

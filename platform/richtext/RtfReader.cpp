@@ -728,7 +728,7 @@ void Parser<kBuild>::Dispatch(std::string_view word, bool hasParam, int param)
             m_curPn.style = RichNumberStyle::None;
             return;
         case Cmd::PnLvl:
-            m_curPn.level = std::clamp(param - 1, 0, kMaxListLevels - 1);
+            m_curPn.level = std::clamp(param, 1, kMaxListLevels) - 1;
             return;
         case Cmd::PnStyle:
             if (m_curPn.style != RichNumberStyle::Bullet && m_curPn.style != RichNumberStyle::None)

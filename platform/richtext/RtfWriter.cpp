@@ -65,9 +65,9 @@ void Writer::Word(const char* word, int value)
 
 void Writer::Char(char c)
 {
-    const bool wouldJoin = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                           (c >= '0' && c <= '9') || c == ' ' || c == '-';
-    if (m_delimit && wouldJoin)
+    // Any character after a control word gets the delimiting space, not only those that would
+    // join it: outside readers lose the text after "\\ulnone," otherwise.
+    if (m_delimit)
         m_out += ' ';
     m_delimit = false;
     m_out += c;
@@ -125,16 +125,16 @@ void Writer::WriteText(const QString& text)
             Word("line");
         } else {
             Word("u", int(qint16(c)));
-            const unsigned char fallback = c >= 0x80 ? rtf::EncodeCp1252(c) : 0;
-            if (fallback) {
-                static const char hex[] = "0123456789abcdef";
-                m_out += "\\'";
-                m_out += hex[fallback >> 4];
-                m_out += hex[fallback & 15];
-                m_delimit = false;
-            } else {
-                Char('?');
-            }
+            // The fallback always as a hexadecimal escape: a bare '?' followed by text makes
+            // outside readers drop the word.
+            unsigned char fallback = c >= 0x80 ? rtf::EncodeCp1252(c) : 0;
+            if (!fallback)
+                fallback = '?';
+            static const char hex[] = "0123456789abcdef";
+            m_out += "\\'";
+            m_out += hex[fallback >> 4];
+            m_out += hex[fallback & 15];
+            m_delimit = false;
         }
     }
 }

@@ -3,6 +3,8 @@
 #include "platform/core/Exception.h"
 #include "platform/core/TypInfo.h"
 
+#include <QFontMetrics>
+#include <QPainter>
 #include <QtEndian>
 #include <cstdlib>
 
@@ -456,6 +458,96 @@ void TBitmap::Assign(TPersistent* Source)
         return;
     }
     TPersistent::Assign(Source);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCanvas
+
+const TClassInfo& TBrush::StaticClassInfo()
+{
+    static const TClassInfo info = TClassBuilder<TBrush>("TBrush")
+                                       .Property("Color", &TBrush::Color, &TBrush::SetColor)
+                                       .Build();
+    return info;
+}
+
+const TClassInfo& TPen::StaticClassInfo()
+{
+    static const TClassInfo info =
+        TClassBuilder<TPen>("TPen").Property("Color", &TPen::Color, &TPen::SetColor).Build();
+    return info;
+}
+
+const TClassInfo& TCanvas::StaticClassInfo()
+{
+    static const TClassInfo info = TClassBuilder<TCanvas>("TCanvas").Build();
+    return info;
+}
+
+TCanvas::TCanvas()
+    : m_brush(std::make_unique<TBrush>()), m_pen(std::make_unique<TPen>()),
+      m_font(std::make_unique<TFont>())
+{}
+
+TCanvas::~TCanvas() = default;
+
+namespace {
+
+QRect ToQRect(const TRect& R)
+{
+    return QRect(R.Left, R.Top, R.Width(), R.Height());
+}
+
+} // namespace
+
+void TCanvas::FillRect(const TRect& R)
+{
+    if (m_painter)
+        m_painter->fillRect(ToQRect(R), ColorToQColor(m_brush->Color()));
+}
+
+void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2)
+{
+    if (!m_painter)
+        return;
+    m_painter->save();
+    m_painter->setPen(ColorToQColor(m_pen->Color()));
+    m_painter->setBrush(ColorToQColor(m_brush->Color()));
+    // The outline lies inside the rectangle, as the fill does.
+    m_painter->drawRect(QRect(X1, Y1, X2 - X1 - 1, Y2 - Y1 - 1));
+    m_painter->restore();
+}
+
+void TCanvas::TextOut(int X, int Y, const QString& Text)
+{
+    if (!m_painter)
+        return;
+    m_painter->save();
+    m_painter->setFont(m_font->ToQFont());
+    m_painter->setPen(m_font->QtColor());
+    m_painter->drawText(QRect(X, Y, TextWidth(Text) + 1, TextHeight(Text)),
+                        Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, Text);
+    m_painter->restore();
+}
+
+void TCanvas::TextRect(const TRect& R, int X, int Y, const QString& Text)
+{
+    if (!m_painter)
+        return;
+    m_painter->save();
+    m_painter->setClipRect(ToQRect(R), Qt::IntersectClip);
+    TextOut(X, Y, Text);
+    m_painter->restore();
+}
+
+int TCanvas::TextWidth(const QString& Text) const
+{
+    return QFontMetrics(m_font->ToQFont()).horizontalAdvance(Text);
+}
+
+int TCanvas::TextHeight(const QString& Text) const
+{
+    return Text.isNull() ? 0 : QFontMetrics(m_font->ToQFont()).height();
 }
 
 } // namespace vyn

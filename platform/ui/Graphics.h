@@ -12,6 +12,9 @@
 #include <QFont>
 #include <QImage>
 #include <cstdint>
+#include <memory>
+
+class QPainter;
 
 namespace vyn {
 
@@ -207,6 +210,78 @@ public:
 private:
     QByteArray m_data;
     QImage m_image;
+};
+
+// A rectangle in pixels; Right and Bottom lie just outside it.
+struct TRect
+{
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+    int Width() const { return Right - Left; }
+    int Height() const { return Bottom - Top; }
+    bool operator==(const TRect&) const = default;
+};
+inline TRect Rect(int ALeft, int ATop, int ARight, int ABottom)
+{
+    return TRect{ALeft, ATop, ARight, ABottom};
+}
+
+class TBrush : public TPersistent
+{
+    VYN_CLASS(TBrush, TPersistent)
+public:
+    TColor Color() const { return m_color; }
+    void SetColor(TColor Value) { m_color = Value; }
+
+private:
+    TColor m_color = clWhite;
+};
+
+class TPen : public TPersistent
+{
+    VYN_CLASS(TPen, TPersistent)
+public:
+    TColor Color() const { return m_color; }
+    void SetColor(TColor Value) { m_color = Value; }
+
+private:
+    TColor m_color = clBlack;
+};
+
+// What an owner-draw handler paints with: a brush for fills, a pen for outlines and a font
+// for text. It draws only while its control is painting (a painter is attached); otherwise
+// drawing does nothing.
+class TCanvas : public TPersistent
+{
+    VYN_CLASS(TCanvas, TPersistent)
+public:
+    TCanvas();
+    ~TCanvas() override;
+
+    TBrush* Brush() const { return m_brush.get(); }
+    TPen* Pen() const { return m_pen.get(); }
+    TFont* Font() const { return m_font.get(); }
+
+    void FillRect(const TRect& R);
+    // Outlined with the pen, filled with the brush.
+    void Rectangle(int X1, int Y1, int X2, int Y2);
+    void TextOut(int X, int Y, const QString& Text);
+    // Text clipped to R, starting at X, Y.
+    void TextRect(const TRect& R, int X, int Y, const QString& Text);
+    int TextWidth(const QString& Text) const;
+    int TextHeight(const QString& Text) const;
+
+    // The painter a control attaches while it paints, for anything beyond the above.
+    QPainter* Painter() const { return m_painter; }
+    void SetPainter(QPainter* Painter) { m_painter = Painter; }
+
+private:
+    QPainter* m_painter = nullptr;
+    std::unique_ptr<TBrush> m_brush;
+    std::unique_ptr<TPen> m_pen;
+    std::unique_ptr<TFont> m_font;
 };
 
 } // namespace vyn

@@ -17,6 +17,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QStyledItemDelegate>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -501,12 +504,12 @@ void TComboBoxStrings::Clear()
 // ---------------------------------------------------------------------------------------------
 // TCustomComboBox
 
-namespace {
-
-// Lets the control hear of the list opening before it opens.
-class ComboWidget : public QComboBox
+// Lets the control hear of the list opening before it opens, and paints the face of an
+// owner-draw combo through the control.
+class TComboWidget : public QComboBox
 {
 public:
+    TCustomComboBox* Control = nullptr;
     std::function<void()> BeforePopup;
     void showPopup() override
     {
@@ -514,9 +517,74 @@ public:
             BeforePopup();
         QComboBox::showPopup();
     }
+
+protected:
+    void paintEvent(QPaintEvent* Event) override
+    {
+        if (!Control || !Control->IsOwnerDraw() || !Control->OnDrawItem) {
+            QComboBox::paintEvent(Event);
+            return;
+        }
+        QStylePainter painter(this);
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        opt.currentText.clear();
+        opt.currentIcon = QIcon();
+        painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+        const int index = currentIndex();
+        if (index < 0)
+            return;
+        const QRect face =
+            style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+        TOwnerDrawState state{odComboBoxEdit};
+        if (hasFocus())
+            state += TOwnerDrawState{odSelected, odFocused};
+        if (!isEnabled())
+            state += TOwnerDrawState{odDisabled, odGrayed};
+        Control->PaintItem(&painter, index, face, state);
+    }
 };
 
-} // namespace
+// Paints and sizes the list's items of an owner-draw combo through the control; any other
+// combo keeps the style's own delegate.
+class TComboItemDelegate : public QStyledItemDelegate
+{
+public:
+    TComboItemDelegate(TCustomComboBox* Control, QAbstractItemDelegate* Fallback)
+        : QStyledItemDelegate(Control->ComboBox()), m_control(Control), m_fallback(Fallback)
+    {}
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
+               const QModelIndex& Index) const override
+    {
+        if (!m_control->OnDrawItem) {
+            m_fallback->paint(Painter, Option, Index);
+            return;
+        }
+        TOwnerDrawState state;
+        if (Option.state & QStyle::State_Selected)
+            state += TOwnerDrawState{odSelected};
+        if (Option.state & QStyle::State_HasFocus)
+            state += TOwnerDrawState{odFocused};
+        m_control->PaintItem(Painter, Index.row(), Option.rect, state);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+    {
+        QSize size = m_fallback->sizeHint(Option, Index);
+        if (m_control->Style() == csOwnerDrawVariable && m_control->OnMeasureItem) {
+            int height = m_control->ItemHeight();
+            m_control->MeasureItem(Index.row(), height);
+            size.setHeight(std::max(height, 0));
+        } else if (m_control->OnDrawItem) {
+            size.setHeight(m_control->ItemHeight());
+        }
+        return size;
+    }
+    QAbstractItemDelegate* Fallback() const { return m_fallback; }
+
+private:
+    TCustomComboBox* m_control;
+    QAbstractItemDelegate* m_fallback;
+};
 
 const TClassInfo& TCustomComboBox::StaticClassInfo()
 {
@@ -533,6 +601,8 @@ const TClassInfo& TCustomComboBox::StaticClassInfo()
             .Property("Text", &C::Text, &C::SetText)
             .Member("OnChange", &C::OnChange)
             .Member("OnDropDown", &C::OnDropDown)
+            .Member("OnDrawItem", &C::OnDrawItem)
+            .Member("OnMeasureItem", &C::OnMeasureItem)
             .Build();
     return info;
 }
@@ -546,9 +616,11 @@ const TClassInfo& TComboBox::StaticClassInfo()
 VYN_REGISTER_CLASS(TComboBox)
 
 TCustomComboBox::TCustomComboBox(TComponent* AOwner)
-    : TWinControl(AOwner, new ComboWidget), m_items(std::make_unique<TComboBoxStrings>(this))
+    : TWinControl(AOwner, new TComboWidget), m_items(std::make_unique<TComboBoxStrings>(this)),
+      m_canvas(std::make_unique<TCanvas>())
 {
-    auto* box = static_cast<ComboWidget*>(Widget());
+    auto* box = static_cast<TComboWidget*>(Widget());
+    box->Control = this;
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setMaxVisibleItems(m_dropDownCount);
     box->BeforePopup = [this] { GuardEvent(this, [this] { DropDown(); }); };
@@ -601,6 +673,40 @@ void TCustomComboBox::SetStyle(TComboBoxStyle Value)
     }
     SetMaxLength(m_maxLength);
     UpdateFocusPolicy();
+    // The owner-draw styles ask the control for their items; the others keep the style's own.
+    auto* ours = dynamic_cast<TComboItemDelegate*>(box->itemDelegate());
+    if (IsOwnerDraw() && !ours)
+        box->setItemDelegate(new TComboItemDelegate(this, box->itemDelegate()));
+    else if (!IsOwnerDraw() && ours) {
+        box->setItemDelegate(ours->Fallback());
+        delete ours;
+    }
+    box->update();
+}
+
+void TCustomComboBox::PaintItem(QPainter* Painter, int Index, const QRect& R, TOwnerDrawState State)
+{
+    m_canvas->SetPainter(Painter);
+    auto detach = Finally([this] { m_canvas->SetPainter(nullptr); });
+    // The handler starts from the colours an item shows in: highlighted when selected.
+    const bool selected = State.Contains(odSelected);
+    m_canvas->Font()->Assign(Font());
+    m_canvas->Brush()->SetColor(selected ? clHighlight : Color());
+    m_canvas->Font()->SetColor(selected ? clHighlightText : Font()->Color());
+    m_canvas->Pen()->SetColor(Font()->Color());
+    GuardEvent(this, [&] {
+        DrawItem(Index, Rect(R.left(), R.top(), R.right() + 1, R.bottom() + 1), State);
+    });
+}
+
+void TCustomComboBox::DrawItem(int Index, TRect Rect, TOwnerDrawState State)
+{
+    OnDrawItem(this, Index, Rect, State);
+}
+
+void TCustomComboBox::MeasureItem(int Index, int& Height)
+{
+    OnMeasureItem(this, Index, Height);
 }
 
 void TCustomComboBox::ConnectEditor()

@@ -177,6 +177,15 @@ VYN_ENUM(TComboBoxStyle, csDropDown, csSimple, csDropDownList, csOwnerDrawFixed,
 
 class TCustomComboBox;
 
+VYN_ENUM(TOwnerDrawStateItem, odSelected, odGrayed, odDisabled, odChecked, odFocused, odDefault,
+         odHotLight, odInactive, odNoAccel, odNoFocusRect, odReserved1, odReserved2, odComboBoxEdit)
+using TOwnerDrawState = Set<TOwnerDrawStateItem>;
+// Paints item Index (odComboBoxEdit: the closed combo's face) in Rect on the control's Canvas.
+using TDrawItemEvent =
+    Event<void(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State)>;
+// Sets the height of item Index (csOwnerDrawVariable); Height starts at ItemHeight.
+using TMeasureItemEvent = Event<void(TWinControl* Control, int Index, int& Height)>;
+
 // A combo box's item list, kept in the widget.
 class TComboBoxStrings : public TStrings
 {
@@ -236,14 +245,26 @@ public:
     void Clear();
 
     QComboBox* ComboBox() const;
+    // What OnDrawItem paints with, while it runs.
+    TCanvas* Canvas() const { return m_canvas.get(); }
 
     // User edits of the text and user choices in the list.
     TNotifyEvent OnChange;
     TNotifyEvent OnDropDown;
+    // The owner-draw styles paint their items through these when assigned, and look like
+    // csDropDownList otherwise.
+    TDrawItemEvent OnDrawItem;
+    TMeasureItemEvent OnMeasureItem;
 
 protected:
     virtual void Change();
     virtual void DropDown();
+    virtual void DrawItem(int Index, TRect Rect, TOwnerDrawState State);
+    virtual void MeasureItem(int Index, int& Height);
+    bool IsOwnerDraw() const
+    {
+        return m_style == csOwnerDrawFixed || m_style == csOwnerDrawVariable;
+    }
     // CB_SHOWDROPDOWN: WParam 1 opens the list, 0 closes it.
     void WndProc(TMessage& Message) override;
     QPalette::ColorRole ColorRole() const override { return QPalette::Base; }
@@ -251,11 +272,16 @@ protected:
 
 private:
     friend class TComboBoxStrings;
+    friend class TComboItemDelegate;
+    friend class TComboWidget;
+    // Paints item Index with the painter the canvas borrows for the call.
+    void PaintItem(QPainter* Painter, int Index, const QRect& R, TOwnerDrawState State);
     // Runs a change of the list without touching the text or selection the user sees.
     template <class F> void ChangeList(F change);
     void ConnectEditor();
 
     std::unique_ptr<TComboBoxStrings> m_items;
+    std::unique_ptr<TCanvas> m_canvas;
     TComboBoxStyle m_style = csDropDown;
     int m_itemHeight = 13;
     int m_dropDownCount = 8;

@@ -8,7 +8,7 @@ VYN_PACKAGES=(
   g++ cmake ninja-build pkgconf
   qt6-base-dev libqt6sql6-sqlite qt6-qpa-plugins
   libsqlite3-dev libgtest-dev libbenchmark-dev
-  fonts-liberation2 fonts-dejavu-core poppler-utils
+  fonts-liberation2 fonts-dejavu-core poppler-utils unrtf
 )
 # Fuzzing also needs clang with its libFuzzer and sanitizer runtimes.
 VYN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -231,7 +231,7 @@ TEST_F(CoordinatorTest, ADetailOfAQueryFollowsItsMasterInsteadOfBeingReRead)
         OpenFormDataSets(form, false);
         detailRefreshes = link.changed - before;
         if (masterIsQuery)
-            EXPECT_EQ(detailRefreshes, 0);
+            EXPECT_EQ(detailRefreshes, 1) << "read again once, with its master";
         else
             EXPECT_GE(detailRefreshes, 1);
         link.SetDataSource(nullptr);

@@ -1,5 +1,7 @@
 #include "tests/db/DbFixture.h"
 
+#include <functional>
+
 #include "platform/core/Stream.h"
 
 #include <QFile>
@@ -178,7 +180,8 @@ TEST_F(DataSetTest, BookmarksSurviveRefreshAndDeletes)
         t->GotoBookmark(cid);
         FAIL();
     } catch (const EDatabaseError& e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("Record not found"))) << e.what();
+        EXPECT_EQ(e.Kind(), dekNotFound) << e.what();
+        EXPECT_EQ(e.Component(), t.get());
     }
     TBookmark none;
     t->FreeBookmark(none); // harmless
@@ -326,8 +329,8 @@ TEST_F(DataSetTest, AnotherUsersChangeMakesThePostFailAndKeepsTheEdit)
         mine->Post();
         FAIL();
     } catch (const EDatabaseError& e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("another user changed the record")))
-            << e.what();
+        EXPECT_EQ(e.Kind(), dekConflict) << e.what();
+        EXPECT_EQ(e.Component(), mine.get());
     }
     EXPECT_EQ(mine->State(), dsEdit);
     EXPECT_EQ(Name(mine.get()), QStringLiteral("Mine"));
@@ -340,12 +343,20 @@ TEST_F(DataSetTest, AnotherUsersChangeMakesThePostFailAndKeepsTheEdit)
     theirs->Edit();
     theirs->FieldByName(QStringLiteral("Age"))->SetAsInteger(5);
     theirs->Post();
-    EXPECT_THROW(mine->Delete(), EDatabaseError);
+    auto kindOf = [](const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const EDatabaseError& e) {
+            return e.Kind();
+        }
+        return dekGeneral;
+    };
+    EXPECT_EQ(kindOf([&] { mine->Delete(); }), dekConflict);
     EXPECT_EQ(mine->RecordCount(), 5);
     mine->Refresh();
     theirs->Delete();
-    EXPECT_THROW(mine->Delete(), EDatabaseError);
-    EXPECT_THROW(mine->Edit(), EDatabaseError);
+    EXPECT_EQ(kindOf([&] { mine->Delete(); }), dekRecordDeleted);
+    EXPECT_EQ(kindOf([&] { mine->Edit(); }), dekRecordDeleted);
 }
 
 TEST_F(DataSetTest, ALockedTableFailsWithinItsTimeout)
@@ -362,7 +373,7 @@ TEST_F(DataSetTest, ALockedTableFailsWithinItsTimeout)
         t->Post();
         FAIL();
     } catch (const EDatabaseError& e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("locked"))) << e.what();
+        EXPECT_EQ(e.Kind(), dekLocked) << e.what();
     }
     EXPECT_EQ(t->State(), dsEdit);
     sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);

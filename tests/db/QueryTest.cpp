@@ -291,3 +291,68 @@ TEST_F(QueryTest, ResyncWithoutExactSettlesOnANeighbour)
         EXPECT_THROW(t->GotoBookmark(bob), EDatabaseError); // exact: "Record not found"
     }
 }
+
+// A detail whose master is a query: reading the master again reads the detail again, even when
+// the master's key values are the same (what the detail shows is not left stale).
+TEST_F(QueryTest, ADetailIsReadAgainWithItsMaster)
+{
+    MakePeople({"Ann", "Bob"})->Close();
+    auto writer = MakeOrders({{1, "pen"}});
+    auto people = Query(QStringLiteral("SELECT Id, Name FROM People ORDER BY Id"));
+    people->Open();
+    TDataSource master(nullptr);
+    master.SetDataSet(people.get());
+    TTable orders(nullptr);
+    orders.SetDatabaseName(dir.Path());
+    orders.SetTableName(QStringLiteral("Orders"));
+    orders.SetIndexFieldNames(QStringLiteral("PersonId"));
+    orders.SetMasterFields(QStringLiteral("Id"));
+    orders.SetMasterSource(&master);
+    orders.Open();
+    TField* item = orders.FieldByName(QStringLiteral("Item"));
+    EXPECT_EQ(item->AsString(), QStringLiteral("pen"));
+    writer->First();
+    writer->Edit();
+    writer->FieldByName(QStringLiteral("Item"))->SetAsString(QStringLiteral("ink"));
+    writer->Post();
+    people->Refresh();
+    EXPECT_EQ(item->AsString(), QStringLiteral("ink"));
+    writer->Edit();
+    writer->FieldByName(QStringLiteral("Item"))->SetAsString(QStringLiteral("cup"));
+    writer->Post();
+    people->Close();
+    people->Open();
+    EXPECT_EQ(item->AsString(), QStringLiteral("cup"));
+}
+
+// Table files named like words of the language or like the main schema leave other queries
+// alone; named where a table stands, they are still reached.
+TEST_F(QueryTest, TablesNamedLikeKeywordsDoNotCaptureTheQuery)
+{
+    MakePeople({"Bob", "Ann"})->Close();
+    for (const char* name : {"Order", "Where", "Main", "Select", "By", "Count"})
+        MakePeople({"x"}, QString::fromLatin1(name))->Close();
+    const struct
+    {
+        const char* sql;
+        QStringList names;
+    } cases[] = {
+        {"SELECT Name FROM People ORDER BY Name", {"Ann", "Bob"}},
+        {"SELECT Name FROM People WHERE Name > 'A' ORDER BY Name DESC", {"Bob", "Ann"}},
+        {"SELECT p.Name FROM People p WHERE p.Name = 'Ann'", {"Ann"}},
+        {"SELECT Name FROM People WHERE (SELECT count(*) FROM main.sqlite_master) = 0 "
+         "ORDER BY Name",
+         {"Ann", "Bob"}},
+        {"SELECT count(*) AS Name FROM People", {"2"}},
+        {"SELECT Name FROM \"Order\"", {"x"}},
+        {"SELECT Name FROM Count", {"x"}},
+        {"SELECT Name FROM Order.DB", {"x"}},
+        {"SELECT o.Name FROM Where o", {"x"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        auto q = Query(QString::fromLatin1(c.sql));
+        q->Open();
+        EXPECT_EQ(Column(q.get(), QStringLiteral("Name")), c.names);
+    }
+}

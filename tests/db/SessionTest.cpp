@@ -87,11 +87,12 @@ TEST_F(SessionTest, BadInputRaisesNamingWhatIsWrong)
         const char* database;
         const char* table;
         const char* message;
+        TDatabaseErrorKind kind;
     } cases[] = {
-        {"NoSuchAlias", "People", "Alias 'NoSuchAlias' not found"},
-        {"", "Missing", "Table 'Missing' does not exist"},
-        {"", "Junk", "'Junk' is not a table file"},
-        {"", "", "Missing table name"},
+        {"NoSuchAlias", "People", "Alias 'NoSuchAlias' not found", dekNotFound},
+        {"", "Missing", "Table 'Missing' does not exist", dekNotFound},
+        {"", "Junk", "'Junk' is not a table file", dekConnection},
+        {"", "", "Missing table name", dekNotFound},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -104,6 +105,7 @@ TEST_F(SessionTest, BadInputRaisesNamingWhatIsWrong)
             ADD_FAILURE() << "opened";
         } catch (const EDatabaseError& e) {
             EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << e.what();
+            EXPECT_EQ(e.Kind(), c.kind);
         }
         EXPECT_FALSE(t.Active());
     }

@@ -251,6 +251,16 @@ TEST(RtfReader, NumberingInBothForms)
     }
 }
 
+TEST(RtfReader, ExtremeParametersStayInRange)
+{
+    const QByteArray rtf = "{\\rtf1{\\*\\pn\\pnlvl-2147483648\\pnlcltr}low\\par"
+                           "{\\*\\pn\\pnlvl2147483647\\pnlcltr}high\\par}";
+    const RichDocument d = ReadRtf(rtf);
+    ASSERT_EQ(d.Paragraphs().size(), 2u);
+    EXPECT_EQ(d.Paragraphs()[0].format.numbering.level, 0);
+    EXPECT_EQ(d.Paragraphs()[1].format.numbering.level, 8);
+}
+
 TEST(RtfReader, HostileInputStaysBounded)
 {
     // Deep nesting, long words and long runs of escapes: all read, text kept.

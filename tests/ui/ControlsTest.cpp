@@ -2,6 +2,7 @@
 
 #include "platform/ui/Modal.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -94,6 +95,73 @@ TEST_F(Controls, ComboBoxItemsAndText)
 
     colors->SetStyle(csOwnerDrawFixed);
     EXPECT_FALSE(colors->ComboBox()->isEditable());
+}
+
+TEST_F(Controls, OwnerDrawCombosPaintAndSizeTheirItemsThroughTheirEvents)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 300, 200);
+    auto* combo = new TComboBox(form.get());
+    combo->SetParent(form.get());
+    combo->SetBounds(8, 8, 160, 24);
+    combo->SetItemHeight(20);
+    const TColor swatches[] = {clRed, clLime, clBlue};
+    for (const char* name : {"Red", "Lime", "Blue"})
+        combo->Items()->Add(QString::fromUtf8(name));
+    combo->SetItemIndex(2);
+    QStringList drawn;
+    combo->OnDrawItem = [&](TWinControl* c, int index, TRect r, TOwnerDrawState state) {
+        TCanvas* canvas = static_cast<TComboBox*>(c)->Canvas();
+        drawn << QStringLiteral("%1%2").arg(index).arg(state.Contains(odComboBoxEdit) ? "e" : "");
+        canvas->FillRect(r);
+        canvas->Brush()->SetColor(swatches[index]);
+        canvas->Rectangle(r.Left + 2, r.Top + 2, r.Left + 16, r.Bottom - 2);
+        canvas->TextOut(r.Left + 20, r.Top + 2, combo->Items()->Strings(index));
+    };
+    combo->OnMeasureItem = [&](TWinControl*, int index, int& height) { height += 10 * index; };
+    ShowActive(form.get());
+    QAbstractItemView* view = combo->ComboBox()->view();
+    auto rowHeight = [&](int row) {
+        return view->itemDelegate()
+            ->sizeHint(QStyleOptionViewItem(), view->model()->index(row, 0))
+            .height();
+    };
+
+    // Any other style draws as a list, the events unused.
+    combo->SetStyle(csDropDownList);
+    QAbstractItemDelegate* own = view->itemDelegate();
+    combo->Widget()->grab();
+    EXPECT_TRUE(drawn.isEmpty());
+
+    // The face: the selected item in the edit part, with its swatch.
+    combo->SetStyle(csOwnerDrawFixed);
+    const QImage face = combo->Widget()->grab().toImage();
+    EXPECT_EQ(drawn, QStringList{"2e"});
+    EXPECT_EQ(face.pixelColor(10, face.height() / 2), QColor(Qt::blue));
+    EXPECT_EQ(rowHeight(1), 20);
+
+    drawn.clear();
+    combo->SetDroppedDown(true);
+    const QImage list = view->grab().toImage();
+    combo->SetDroppedDown(false);
+    EXPECT_TRUE(drawn.contains("0") && drawn.contains("1") && drawn.contains("2"));
+    const int y = view->visualRect(view->model()->index(1, 0)).center().y();
+    EXPECT_EQ(list.pixelColor(view->visualRect(view->model()->index(1, 0)).left() + 8, y),
+              QColor(Qt::green));
+
+    combo->SetStyle(csOwnerDrawVariable);
+    EXPECT_EQ(rowHeight(0), 20);
+    EXPECT_EQ(rowHeight(2), 40);
+
+    // Without a handler an owner-draw combo looks like a list; back to a list, the style's own
+    // delegate returns.
+    combo->OnDrawItem = {};
+    combo->OnMeasureItem = {};
+    drawn.clear();
+    combo->Widget()->grab();
+    EXPECT_TRUE(drawn.isEmpty());
+    combo->SetStyle(csDropDownList);
+    EXPECT_EQ(view->itemDelegate(), own);
 }
 
 TEST_F(Controls, EditsAndMemosShareSelectionClipboardAndModifiedState)

@@ -1,0 +1,223 @@
+// Connections to SQLite files and their prepared statements; see Connection.h.
+
+#include "platform/db/sqlite/Connection.h"
+
+#include "platform/db/Driver.h"
+#include "platform/db/sqlite/Types.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <chrono>
+#include <thread>
+
+namespace vyn::sqlite {
+
+QString Quote(const QString& ident)
+{
+    QString q = ident;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+namespace {
+
+// Waits for another connection's lock in short steps until the lock timeout has passed. Short
+// steps matter: with busy writers a lock is free only briefly, and a reader that sleeps ever
+// longer (as SQLite's own timeout does) can miss every chance and give up early.
+int WaitForLock(void* timer, int count)
+{
+    auto* started = static_cast<QElapsedTimer*>(timer);
+    if (count == 0)
+        started->start();
+    if (started->elapsed() >= LockTimeoutMs())
+        return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(500 + 250 * (count % 8)));
+    return 1;
+}
+
+} // namespace
+
+// --- Statement -------------------------------------------------------------------------------
+
+Statement::Statement(sqlite3* db, const QString& sql, const QString& label) : m_label(label)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        FailOn(db, rc, label);
+    }
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+void Statement::Bind(int index, const Variant& v, TFieldType type)
+{
+    const int rc = BindValue(m_stmt, index, v, type);
+    if (rc != SQLITE_OK)
+        Fail(rc);
+}
+
+bool Statement::Step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    Fail(rc);
+}
+
+Variant Statement::Column(int col, TFieldType type) const
+{
+    return ColumnValue(m_stmt, col, type);
+}
+
+QString Statement::ParamName(int i) const
+{
+    const char* n = sqlite3_bind_parameter_name(m_stmt, i);
+    return n ? QString::fromUtf8(n + 1) : QString();
+}
+
+QString Statement::ColumnName(int col) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, col));
+}
+
+QString Statement::ColumnDeclType(int col) const
+{
+    return QString::fromUtf8(sqlite3_column_decltype(m_stmt, col));
+}
+
+QString Statement::ColumnOrigin(int col) const
+{
+    return QString::fromUtf8(sqlite3_column_origin_name(m_stmt, col));
+}
+
+QString Statement::ColumnTable(int col) const
+{
+    return QString::fromUtf8(sqlite3_column_table_name(m_stmt, col));
+}
+
+void Statement::Fail(int rc) const
+{
+    FailOn(sqlite3_db_handle(m_stmt), rc, m_label);
+}
+
+void FailOn(sqlite3* db, int rc, const QString& label)
+{
+    switch (rc & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        throw EDatabaseError(
+            QStringLiteral("Table '%1' is locked by another user; gave up after %2 ms")
+                .arg(label, QString::number(LockTimeoutMs())),
+            dekLocked);
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        throw EDatabaseError(QStringLiteral("'%1' is not a table file").arg(label), dekConnection);
+    case SQLITE_READONLY:
+        throw EDatabaseError(QStringLiteral("Table '%1' is read-only").arg(label), dekReadOnly);
+    default:
+        break;
+    }
+    TDatabaseErrorKind kind = dekSql;
+    if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
+        kind = dekKeyViolation;
+    else if (rc == SQLITE_CONSTRAINT_NOTNULL)
+        kind = dekRequired;
+    else if ((rc & 0xFF) == SQLITE_CANTOPEN || (rc & 0xFF) == SQLITE_IOERR ||
+             (rc & 0xFF) == SQLITE_FULL)
+        kind = dekConnection;
+    throw EDatabaseError(
+        QStringLiteral("%1: %2").arg(
+            label, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))),
+        kind);
+}
+
+// --- Connection ------------------------------------------------------------------------------
+
+Connection::Connection(const QString& path, bool readOnly, bool create, const QString& label)
+    : m_label(label)
+{
+    if (!create && !QFileInfo::exists(path))
+        throw EDatabaseError(QStringLiteral("Table '%1' does not exist").arg(label), dekNotFound);
+    int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (create)
+        flags |= SQLITE_OPEN_CREATE;
+    const QByteArray file = QFile::encodeName(path);
+    int rc = sqlite3_open_v2(file.constData(), &m_db, flags, nullptr);
+    if (rc != SQLITE_OK && !readOnly && !create) {
+        // A file or folder we may not write: open it for reading.
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        rc = sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+        m_readOnly = true;
+    } else {
+        m_readOnly = readOnly;
+    }
+    if (rc != SQLITE_OK) {
+        const QString why = QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw EDatabaseError(QStringLiteral("Cannot open table '%1': %2").arg(label, why),
+                             dekConnection);
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_handler(m_db, &WaitForLock, &m_waitStarted);
+    if (!m_readOnly && !QFileInfo(path).isWritable() && QFileInfo::exists(path))
+        m_readOnly = true;
+}
+
+Connection::~Connection()
+{
+    m_cache.clear();
+    sqlite3_close(m_db);
+}
+
+StatementLease Connection::Prepare(const QString& sql)
+{
+    auto it = m_cache.find(sql);
+    if (it == m_cache.end()) {
+        if (m_cache.size() > 64)
+            for (auto e = m_cache.begin(); e != m_cache.end();)
+                e = e->second->m_leases > 0 ? std::next(e) : m_cache.erase(e);
+        it = m_cache.emplace(sql, std::make_unique<Statement>(m_db, sql, m_label)).first;
+    }
+    Statement& s = *it->second;
+    s.Rewind();
+    s.ClearBindings();
+    return StatementLease(s);
+}
+
+void Connection::Exec(const QString& sql)
+{
+    StatementLease s = Prepare(sql);
+    while (s->Step()) {
+    }
+}
+
+// --- Transaction -----------------------------------------------------------------------------
+
+Transaction::Transaction(Connection& c) : m_c(c)
+{
+    m_c.Exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done)
+        sqlite3_exec(m_c.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Transaction::Commit()
+{
+    m_c.Exec(QStringLiteral("COMMIT"));
+    m_done = true;
+}
+
+} // namespace vyn::sqlite

@@ -1,0 +1,141 @@
+#pragma once
+
+// Connections to SQLite files and their prepared statements: opening a file, waiting for locks
+// within the lock timeout, the statement cache and the leases that keep a statement in it,
+// transactions, and how engine failures become EDatabaseError kinds.
+
+#include "platform/core/Variant.h"
+#include "platform/db/DB.h"
+
+#include <QElapsedTimer>
+#include <QString>
+#include <map>
+#include <memory>
+#include <sqlite3.h>
+
+namespace vyn::sqlite {
+
+// An identifier in double quotes, any quotes in it doubled.
+QString Quote(const QString& ident);
+
+// Raises the EDatabaseError for an engine result code; label names the table or query.
+[[noreturn]] void FailOn(sqlite3* db, int rc, const QString& label);
+
+// A prepared statement. Bound values stay until ClearBindings; Rewind lets it run again.
+class Statement
+{
+public:
+    // Label names what the statement works on ("People") in the messages of its failures.
+    Statement(sqlite3* db, const QString& sql, const QString& label);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void Bind(int index, const Variant& v, TFieldType type);
+    void ClearBindings() { sqlite3_clear_bindings(m_stmt); }
+    // True while there is a row.
+    bool Step();
+    // Ends the current run (its row and its read lock) so the statement can run again.
+    void Rewind() { sqlite3_reset(m_stmt); }
+
+    std::int64_t Int(int col) const { return sqlite3_column_int64(m_stmt, col); }
+    Variant Column(int col, TFieldType type) const;
+    int ColumnCount() const { return sqlite3_column_count(m_stmt); }
+    int ParamCount() const { return sqlite3_bind_parameter_count(m_stmt); }
+    QString ParamName(int i) const;
+    QString ColumnName(int col) const;
+    QString ColumnDeclType(int col) const;
+    QString ColumnOrigin(int col) const;
+    QString ColumnTable(int col) const;
+
+    [[noreturn]] void Fail(int rc) const;
+
+private:
+    friend class StatementLease;
+    friend class Connection;
+
+    sqlite3_stmt* m_stmt = nullptr;
+    QString m_label;
+    int m_leases = 0;
+};
+
+// A cached statement in use. While the lease lives the statement stays in its connection's cache;
+// when it ends, however that happens, the statement is rewound and may be evicted again.
+class StatementLease
+{
+public:
+    explicit StatementLease(Statement& s) : m_s(&s) { ++m_s->m_leases; }
+    StatementLease(StatementLease&& other) noexcept : m_s(other.m_s) { other.m_s = nullptr; }
+    StatementLease& operator=(StatementLease&& other) noexcept
+    {
+        if (this != &other) {
+            Release();
+            m_s = other.m_s;
+            other.m_s = nullptr;
+        }
+        return *this;
+    }
+    StatementLease(const StatementLease&) = delete;
+    StatementLease& operator=(const StatementLease&) = delete;
+    ~StatementLease() { Release(); }
+
+    Statement* operator->() const { return m_s; }
+    Statement& operator*() const { return *m_s; }
+
+private:
+    void Release()
+    {
+        if (!m_s)
+            return;
+        m_s->Rewind();
+        --m_s->m_leases;
+        m_s = nullptr;
+    }
+
+    Statement* m_s;
+};
+
+// One SQLite connection. Label names the table (or query) in messages.
+class Connection
+{
+public:
+    // A file that may not be written is opened for reading, and the connection says so.
+    Connection(const QString& path, bool readOnly, bool create, const QString& label);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    sqlite3* Handle() const { return m_db; }
+    bool ReadOnly() const { return m_readOnly; }
+    const QString& Label() const { return m_label; }
+
+    // Prepared once and reused; handed out rewound and with no values bound. Only statements
+    // without a lease are evicted when the cache grows.
+    StatementLease Prepare(const QString& sql);
+    // Runs a statement to its end.
+    void Exec(const QString& sql);
+
+private:
+    sqlite3* m_db = nullptr;
+    bool m_readOnly = false;
+    QString m_label;
+    QElapsedTimer m_waitStarted; // of the current wait for a lock
+    std::map<QString, std::unique_ptr<Statement>> m_cache;
+};
+
+// Holds the write lock of a connection's tables; rolls back unless committed.
+class Transaction
+{
+public:
+    explicit Transaction(Connection& c);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void Commit();
+
+private:
+    Connection& m_c;
+    bool m_done = false;
+};
+
+} // namespace vyn::sqlite

@@ -1,0 +1,599 @@
+// Keyset navigation over a SQLite table; see KeysetCursor.h.
+
+#include "platform/db/sqlite/KeysetCursor.h"
+
+#include "platform/db/sqlite/Types.h"
+
+#include <QIODevice>
+
+namespace vyn::sqlite {
+
+// --- Keys ------------------------------------------------------------------------------------
+
+void WriteVariant(QDataStream& s, const Variant& v)
+{
+    s << quint8(v.Type());
+    switch (v.Type()) {
+    case TVarType::Boolean:
+        s << v.ToBool();
+        break;
+    case TVarType::Integer:
+        s << qint64(v.ToInt64());
+        break;
+    case TVarType::Float:
+        s << v.ToDouble();
+        break;
+    case TVarType::String:
+        s << v.ToString();
+        break;
+    case TVarType::DateTime:
+        s << v.ToDateTime();
+        break;
+    case TVarType::Bytes:
+        s << v.ToBytes();
+        break;
+    default:
+        break;
+    }
+}
+
+Variant ReadVariant(QDataStream& s)
+{
+    quint8 type = 0;
+    s >> type;
+    switch (TVarType(type)) {
+    case TVarType::Boolean: {
+        bool b = false;
+        s >> b;
+        return Variant(b);
+    }
+    case TVarType::Integer: {
+        qint64 v = 0;
+        s >> v;
+        return Variant(static_cast<long long>(v));
+    }
+    case TVarType::Float: {
+        double v = 0;
+        s >> v;
+        return Variant(v);
+    }
+    case TVarType::String: {
+        QString v;
+        s >> v;
+        return Variant(v);
+    }
+    case TVarType::DateTime: {
+        QDateTime v;
+        s >> v;
+        return Variant(v);
+    }
+    case TVarType::Bytes: {
+        QByteArray v;
+        s >> v;
+        return Variant(v);
+    }
+    default:
+        return Variant(Null);
+    }
+}
+
+QByteArray EncodeKey(const Key& k)
+{
+    QByteArray out;
+    QDataStream s(&out, QIODevice::WriteOnly);
+    s << qint64(k.rowid) << quint8(k.sort.size());
+    for (const Variant& v : k.sort)
+        WriteVariant(s, v);
+    s << k.id;
+    return out;
+}
+
+bool DecodeKey(const QByteArray& bytes, Key& k)
+{
+    QDataStream s(bytes);
+    qint64 rowid = 0;
+    quint8 n = 0;
+    s >> rowid >> n;
+    if (s.status() != QDataStream::Ok)
+        return false;
+    k.rowid = rowid;
+    k.sort.clear();
+    for (int i = 0; i < n && s.status() == QDataStream::Ok; ++i)
+        k.sort.push_back(ReadVariant(s));
+    s >> k.id;
+    return s.status() == QDataStream::Ok;
+}
+
+QString RowidAlias(const TFieldDefs& defs, const QString& label)
+{
+    for (const char* alias : {"rowid", "_rowid_", "oid"})
+        if (defs.IndexOf(QLatin1String(alias)) < 0)
+            return QLatin1String(alias);
+    throw EDatabaseError(
+        QStringLiteral("'%1' has columns named rowid, _rowid_ and oid; it cannot be read")
+            .arg(label),
+        dekSql);
+}
+
+// Keyset navigation over one table of a connection: the records in the order of the sort
+
+// --- The cursor ------------------------------------------------------------------------------
+
+namespace {
+
+// Records read in one go when moving on.
+constexpr int ReadAhead = 64;
+
+} // namespace
+
+KeysetCursor::KeysetCursor(std::shared_ptr<Connection> conn, QString label)
+    : m_conn(std::move(conn)), m_label(std::move(label))
+{}
+
+void KeysetCursor::SetOrder(const QStringList& FieldNames)
+{
+    m_sortCols = Columns(FieldNames, QStringLiteral("order by"));
+    Refresh();
+}
+
+void KeysetCursor::SetRange(const QStringList& FieldNames, const std::vector<Variant>& Values)
+{
+    m_rangeCols = Columns(FieldNames, QStringLiteral("link on"));
+    m_rangeVals = Values;
+    m_rangeVals.resize(m_rangeCols.size(), Variant(Null));
+    Refresh();
+}
+
+bool KeysetCursor::Locate(const QStringList& FieldNames, const std::vector<Variant>& Values,
+                          TCursorRecord& Out)
+{
+    const std::vector<int> cols = Columns(FieldNames, QStringLiteral("look up"));
+    QStringList conds;
+    Params params;
+    RangeCondition(conds, params);
+    for (size_t i = 0; i < cols.size(); ++i) {
+        conds << Quote(m_defs.Items(cols[i]).Name) + QStringLiteral(" IS ?");
+        params.emplace_back(i < Values.size() ? Values[i] : Variant(Null),
+                            m_defs.Items(cols[i]).DataType);
+    }
+    QString sql = m_select;
+    if (!conds.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY ") + OrderBy(true) + QStringLiteral(" LIMIT 1");
+    StatementLease s = m_conn->Prepare(sql);
+    BindAll(*s, params);
+    if (!s->Step())
+        return false;
+    ReadRow(*s, Out);
+    return true;
+}
+
+bool KeysetCursor::FetchNext(const TBookmark& From, TCursorRecord& Out)
+{
+    return Fetch(From, true, Out);
+}
+
+bool KeysetCursor::FetchPrior(const TBookmark& From, TCursorRecord& Out)
+{
+    return Fetch(From, false, Out);
+}
+
+bool KeysetCursor::FetchKey(const TBookmark& KeyBytes, TCursorRecord& Out)
+{
+    Key k;
+    return DecodeKey(KeyBytes, k) && FindRow(k, Out);
+}
+
+bool KeysetCursor::KeyExists(const TBookmark& KeyBytes)
+{
+    TCursorRecord r;
+    return FetchKey(KeyBytes, r);
+}
+
+int KeysetCursor::CompareKeys(const TBookmark& A, const TBookmark& B)
+{
+    Key a, b;
+    if (!DecodeKey(A, a) || !DecodeKey(B, b))
+        return 0;
+    for (size_t i = 0; i < a.sort.size() && i < b.sort.size(); ++i)
+        if (const int c = CompareValues(a.sort[i], b.sort[i]))
+            return c;
+    return a.rowid < b.rowid ? -1 : (a.rowid > b.rowid ? 1 : 0);
+}
+
+int KeysetCursor::RecordCount()
+{
+    QStringList conds;
+    Params params;
+    RangeCondition(conds, params);
+    QString sql = QStringLiteral("SELECT count(*) FROM %1").arg(m_tableRef);
+    if (!conds.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
+    StatementLease s = m_conn->Prepare(sql);
+    BindAll(*s, params);
+    return s->Step() ? int(s->Int(0)) : 0;
+}
+
+int KeysetCursor::RecNo(const TBookmark& KeyBytes)
+{
+    Key k;
+    if (!DecodeKey(KeyBytes, k))
+        return -1;
+    QString where;
+    Params params;
+    Where(&k, false, where, params);
+    StatementLease s =
+        m_conn->Prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(m_tableRef, where));
+    BindAll(*s, params);
+    return s->Step() ? int(s->Int(0)) + 1 : -1;
+}
+
+TBookmark KeysetCursor::Insert(std::vector<Variant>& Values)
+{
+    CheckWritable();
+    Refresh();
+    QStringList cols, marks;
+    Params params;
+    for (int i = 0; i < m_defs.Count(); ++i) {
+        const TFieldDef& d = m_defs.Items(i);
+        if (d.DataType == ftAutoInc && (size_t(i) >= Values.size() || Values[size_t(i)].IsEmpty()))
+            continue;
+        cols << Quote(d.Name);
+        marks << QStringLiteral("?");
+        params.emplace_back(size_t(i) < Values.size() ? Values[size_t(i)] : Variant(Null),
+                            d.DataType);
+    }
+    const QString sql =
+        cols.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_tableRef)
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(m_tableRef, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    // Read back before the commit: once committed, a failing read would report a post
+    // that was in fact written.
+    Transaction tx(*m_conn);
+    {
+        StatementLease s = m_conn->Prepare(sql);
+        BindAll(*s, params);
+        s->Step();
+    }
+    Key k;
+    k.rowid = sqlite3_last_insert_rowid(m_conn->Handle());
+    const TBookmark key = ReadBack(k, Values);
+    tx.Commit();
+    return key;
+}
+
+TBookmark KeysetCursor::Update(const TBookmark& KeyBytes, const std::vector<Variant>& Original,
+                               std::vector<Variant>& Values)
+{
+    CheckWritable();
+    Refresh();
+    const Key k = Decode(KeyBytes);
+    Transaction tx(*m_conn);
+    CheckUnchanged(k, Original, QStringLiteral("edit"));
+    QStringList sets;
+    Params params;
+    for (int i = 0; i < m_defs.Count() && size_t(i) < Values.size(); ++i) {
+        if (size_t(i) < Original.size() && Original[size_t(i)] == Values[size_t(i)])
+            continue;
+        sets << Quote(m_defs.Items(i).Name) + QStringLiteral("=?");
+        params.emplace_back(Values[size_t(i)], m_defs.Items(i).DataType);
+    }
+    if (!sets.isEmpty()) {
+        params.emplace_back(Variant(static_cast<long long>(k.rowid)), ftInteger);
+        StatementLease s =
+            m_conn->Prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
+                                .arg(m_tableRef, sets.join(QLatin1Char(',')), m_rowid));
+        BindAll(*s, params);
+        s->Step();
+    }
+    const TBookmark key = ReadBack(k, Values);
+    tx.Commit();
+    return key;
+}
+
+void KeysetCursor::Delete(const TBookmark& KeyBytes, const std::vector<Variant>& Original)
+{
+    CheckWritable();
+    Refresh();
+    const Key k = Decode(KeyBytes);
+    Transaction tx(*m_conn);
+    CheckUnchanged(k, Original, QStringLiteral("delete"));
+    StatementLease s =
+        m_conn->Prepare(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(m_tableRef, m_rowid));
+    s->Bind(1, Variant(static_cast<long long>(k.rowid)), ftInteger);
+    s->Step();
+    tx.Commit();
+}
+
+void KeysetCursor::EmptyAll()
+{
+    CheckWritable();
+    Refresh();
+    Transaction tx(*m_conn);
+    m_conn->Exec(QStringLiteral("DELETE FROM %1").arg(m_tableRef));
+    tx.Commit();
+}
+
+void KeysetCursor::Configure(const QString& tableRef, const TFieldDefs& defs,
+                             const QString& idColumn)
+{
+    m_tableRef = tableRef;
+    m_defs.Assign(defs);
+    m_idColumn = idColumn;
+    QStringList names;
+    for (int i = 0; i < m_defs.Count(); ++i)
+        names << Quote(m_defs.Items(i).Name);
+    if (!idColumn.isEmpty())
+        names << Quote(idColumn);
+    m_rowid = RowidAlias(m_defs, m_label);
+    m_select = QStringLiteral("SELECT %4%1%2 FROM %3")
+                   .arg(names.isEmpty() ? QString() : QStringLiteral(","),
+                        names.join(QLatin1Char(',')), tableRef, m_rowid);
+}
+
+bool KeysetCursor::FindRow(const Key& k, TCursorRecord& out)
+{
+    if (!m_idColumn.isEmpty() && !k.id.isEmpty()) {
+        StatementLease s =
+            m_conn->Prepare(m_select + QStringLiteral(" WHERE %1=?").arg(Quote(m_idColumn)));
+        s->Bind(1, Variant(k.id), ftBlob);
+        if (!s->Step())
+            return false;
+        ReadRow(*s, out);
+        return true;
+    }
+    return FetchRowid(k.rowid, out);
+}
+
+bool KeysetCursor::FetchRowid(std::int64_t rowid, TCursorRecord& out)
+{
+    StatementLease s = m_conn->Prepare(m_select + QStringLiteral(" WHERE %1=?").arg(m_rowid));
+    s->Bind(1, Variant(static_cast<long long>(rowid)), ftInteger);
+    if (!s->Step())
+        return false;
+    ReadRow(*s, out);
+    return true;
+}
+
+TBookmark KeysetCursor::ReadBack(const Key& k, std::vector<Variant>& values)
+{
+    TCursorRecord stored;
+    if (!FetchRowid(k.rowid, stored))
+        throw EDatabaseError(
+            QStringLiteral("Table '%1': the record cannot be read back").arg(m_label),
+            dekRecordDeleted);
+    values = stored.Values;
+    return stored.Key;
+}
+
+Key KeysetCursor::Decode(const TBookmark& bytes) const
+{
+    Key k;
+    if (!DecodeKey(bytes, k))
+        throw EDatabaseError(QStringLiteral("Table '%1': invalid record key").arg(m_label),
+                             dekNotFound);
+    return k;
+}
+
+void KeysetCursor::CheckWritable() const
+{
+    if (ReadOnly())
+        throw EDatabaseError(QStringLiteral("Table '%1' is read-only").arg(m_label), dekReadOnly);
+}
+
+void KeysetCursor::CheckUnchanged(const Key& k, const std::vector<Variant>& original,
+                                  const QString& what)
+{
+    TCursorRecord now;
+    if (!FetchRowid(k.rowid, now))
+        throw EDatabaseError(
+            QStringLiteral("Couldn't perform the %1 because another user deleted the record")
+                .arg(what),
+            dekRecordDeleted);
+    for (size_t i = 0; i < original.size() && i < now.Values.size(); ++i)
+        if (!(original[i] == now.Values[i]))
+            throw EDatabaseError(
+                QStringLiteral("Couldn't perform the %1 because another user changed the record")
+                    .arg(what),
+                dekConflict);
+}
+
+void KeysetCursor::BindAll(Statement& s, const Params& params)
+{
+    for (size_t i = 0; i < params.size(); ++i)
+        s.Bind(int(i) + 1, params[i].first, params[i].second);
+}
+
+std::vector<int> KeysetCursor::Columns(const QStringList& names, const QString& what) const
+{
+    std::vector<int> cols;
+    for (const QString& raw : names) {
+        const QString name = raw.trimmed();
+        if (name.isEmpty())
+            continue;
+        const int i = m_defs.IndexOf(name);
+        if (i < 0)
+            throw EDatabaseError(
+                QStringLiteral("'%1' has no field '%2' to %3").arg(m_label, name, what),
+                dekNotFound);
+        cols.push_back(i);
+    }
+    return cols;
+}
+
+int KeysetCursor::CompareValues(const Variant& a, const Variant& b)
+{
+    // Nulls first, as the database orders them.
+    if (a.IsEmpty() || b.IsEmpty())
+        return a.IsEmpty() == b.IsEmpty() ? 0 : (a.IsEmpty() ? -1 : 1);
+    if (a.Type() == TVarType::String || b.Type() == TVarType::String) {
+        const QByteArray x = a.ToString().toUtf8(), y = b.ToString().toUtf8();
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    if (a.Type() == TVarType::Bytes || b.Type() == TVarType::Bytes) {
+        const QByteArray x = a.ToBytes(), y = b.ToBytes();
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    if (a.Type() == TVarType::DateTime) {
+        const QDateTime x = a.ToDateTime(), y = b.ToDateTime();
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    const double x = a.ToDouble(), y = b.ToDouble();
+    return x < y ? -1 : (y < x ? 1 : 0);
+}
+
+QString KeysetCursor::OrderBy(bool forward) const
+{
+    const QString dir = forward ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
+    QStringList parts;
+    for (int c : m_sortCols)
+        parts << Quote(m_defs.Items(c).Name) + dir;
+    parts << m_rowid + dir;
+    return parts.join(QLatin1Char(','));
+}
+
+void KeysetCursor::RangeCondition(QStringList& conds, Params& params) const
+{
+    for (size_t i = 0; i < m_rangeCols.size(); ++i) {
+        const TFieldDef& d = m_defs.Items(m_rangeCols[i]);
+        conds << Quote(d.Name) + QStringLiteral(" IS ?");
+        params.emplace_back(m_rangeVals[i], d.DataType);
+    }
+}
+
+void KeysetCursor::Where(const Key* k, bool after, QString& where, Params& params) const
+{
+    QStringList conds;
+    RangeCondition(conds, params);
+    if (k) {
+        QString expr = after ? m_rowid + QStringLiteral(">?") : m_rowid + QStringLiteral("<?");
+        Params tail{{Variant(static_cast<long long>(k->rowid)), ftInteger}};
+        for (int i = int(m_sortCols.size()) - 1; i >= 0; --i) {
+            const TFieldDef& d = m_defs.Items(m_sortCols[size_t(i)]);
+            const QString c = Quote(d.Name);
+            const Variant v = size_t(i) < k->sort.size() ? k->sort[size_t(i)] : Variant(Null);
+            Params p;
+            QString beyond, equal;
+            if (v.IsEmpty()) {
+                beyond = after ? c + QStringLiteral(" IS NOT NULL") : QStringLiteral("0");
+                equal = c + QStringLiteral(" IS NULL");
+            } else {
+                beyond = after ? c + QStringLiteral(">?")
+                               : QStringLiteral("(%1<? OR %1 IS NULL)").arg(c);
+                equal = c + QStringLiteral("=?");
+                p.emplace_back(v, d.DataType);
+            }
+            Params next = p;
+            next.insert(next.end(), p.begin(), p.end());
+            next.insert(next.end(), tail.begin(), tail.end());
+            expr = QStringLiteral("(%1 OR (%2 AND %3))").arg(beyond, equal, expr);
+            tail = next;
+        }
+        conds << expr;
+        params.insert(params.end(), tail.begin(), tail.end());
+    }
+    where = conds.isEmpty() ? QStringLiteral("1") : conds.join(QStringLiteral(" AND "));
+}
+
+void KeysetCursor::ReadRow(const Statement& s, TCursorRecord& out) const
+{
+    Key k;
+    k.rowid = s.Int(0);
+    out.Values.resize(size_t(m_defs.Count()));
+    for (int i = 0; i < m_defs.Count(); ++i)
+        out.Values[size_t(i)] = s.Column(i + 1, m_defs.Items(i).DataType);
+    for (int c : m_sortCols)
+        k.sort.push_back(out.Values[size_t(c)]);
+    if (!m_idColumn.isEmpty())
+        k.id = s.Column(m_defs.Count() + 1, ftBlob).ToBytes();
+    out.Key = EncodeKey(k);
+}
+
+bool KeysetCursor::Fetch(const TBookmark& from, bool forward, TCursorRecord& out)
+{
+    if (!from.isEmpty() && forward == m_aheadForward && !m_ahead.empty() && m_aheadFrom == from) {
+        out = std::move(m_ahead.front());
+        m_ahead.pop_front();
+        m_aheadFrom = out.Key;
+        return true;
+    }
+    m_ahead.clear();
+    Key k;
+    if (!from.isEmpty() && !DecodeKey(from, k))
+        return false;
+    QString where;
+    Params params;
+    Where(from.isEmpty() ? nullptr : &k, forward, where, params);
+    const QString sql = m_select + QStringLiteral(" WHERE ") + where +
+                        QStringLiteral(" ORDER BY ") + OrderBy(forward) +
+                        QStringLiteral(" LIMIT %1").arg(ReadAhead);
+    StatementLease s = m_conn->Prepare(sql);
+    BindAll(*s, params);
+    while (s->Step()) {
+        TCursorRecord r;
+        ReadRow(*s, r);
+        m_ahead.push_back(std::move(r));
+    }
+    if (m_ahead.empty())
+        return false;
+    out = std::move(m_ahead.front());
+    m_ahead.pop_front();
+    m_aheadForward = forward;
+    m_aheadFrom = out.Key;
+    return true;
+}
+
+// --- The cursor over a table file ------------------------------------------------------------
+
+ParadoxCursor::ParadoxCursor(const QString& path, const QString& label, bool readOnly)
+    : KeysetCursor(std::make_shared<Connection>(path, readOnly, false, label), label)
+{
+    const QString table = SoleTable(*m_conn, label);
+    Configure(Quote(table), ReadColumns(*m_conn, QString(), table));
+}
+
+QString ParadoxCursor::SoleTable(Connection& c, const QString& label, const QString& schema)
+{
+    const QString master = schema.isEmpty() ? QStringLiteral("sqlite_master")
+                                            : Quote(schema) + QStringLiteral(".sqlite_master");
+    StatementLease s = c.Prepare(
+        QStringLiteral(
+            "SELECT name FROM %1 WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'")
+            .arg(master));
+    QStringList tables;
+    while (s->Step())
+        tables << s->Column(0, ftString).ToString();
+    if (tables.size() != 1)
+        throw EDatabaseError(tables.isEmpty()
+                                 ? QStringLiteral("'%1' holds no table").arg(label)
+                                 : QStringLiteral("'%1' holds more than one table").arg(label),
+                             dekConnection);
+    return tables.first();
+}
+
+TFieldDefs ParadoxCursor::ReadColumns(Connection& c, const QString& schema, const QString& table)
+{
+    const QString pragma =
+        schema.isEmpty()
+            ? QStringLiteral("PRAGMA table_info(%1)").arg(Quote(table))
+            : QStringLiteral("PRAGMA %1.table_info(%2)").arg(Quote(schema), Quote(table));
+    StatementLease info = c.Prepare(pragma);
+    int pkCount = 0;
+    std::vector<TFieldDef> cols;
+    while (info->Step()) {
+        const bool pk = info->Int(5) > 0;
+        pkCount += pk ? 1 : 0;
+        cols.push_back(ParseColumn(info->Column(1, ftString).ToString(),
+                                   info->Column(2, ftString).ToString(), info->Int(3) != 0, pk));
+    }
+    TFieldDefs defs;
+    for (TFieldDef& d : cols) {
+        if (d.DataType == ftAutoInc && pkCount != 1)
+            d.DataType = ftInteger;
+        defs.Add(d.Name, d.DataType, d.DataType == ftString ? d.Size : 0, d.Required);
+    }
+    return defs;
+}
+
+} // namespace vyn::sqlite

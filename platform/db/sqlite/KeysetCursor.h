@@ -1,0 +1,148 @@
+#pragma once
+
+// Keyset navigation over a SQLite table: a record's key (its row, its place in the order and, for
+// a query's result, the source record it came from) kept in a bookmark; the cursor that walks
+// the records in the chosen order and range a batch at a time, never all at once, and writes
+// them back, refusing to overwrite another user's change; and the cursor over a table file.
+
+#include "platform/db/Driver.h"
+#include "platform/db/sqlite/Connection.h"
+
+#include <QDataStream>
+#include <deque>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace vyn::sqlite {
+
+// rowid is the record's position in the cursor's own table (for a query: its row in the
+// result); id, when set, names the record independently of that position (for a query: the
+// source record), so a key survives the query being run again.
+struct Key
+{
+    std::int64_t rowid = 0;
+    std::vector<Variant> sort;
+    QByteArray id;
+};
+
+void WriteVariant(QDataStream& s, const Variant& v);
+Variant ReadVariant(QDataStream& s);
+QByteArray EncodeKey(const Key& k);
+bool DecodeKey(const QByteArray& bytes, Key& k);
+
+// Values to bind, in order, with the field type each is bound as.
+using Params = std::vector<std::pair<Variant, TFieldType>>;
+
+// A name for the table's own row number that none of its columns hides.
+QString RowidAlias(const TFieldDefs& defs, const QString& label);
+
+// Keyset navigation over one table of a connection: the records in the order of the sort
+// columns and then rowid.
+class KeysetCursor : public TTableCursor
+{
+public:
+    KeysetCursor(std::shared_ptr<Connection> conn, QString label);
+
+    void GetFieldDefs(TFieldDefs& Defs) override { Defs.Assign(m_defs); }
+    bool ReadOnly() const override { return m_conn->ReadOnly(); }
+
+    void SetOrder(const QStringList& FieldNames) override;
+
+    void SetRange(const QStringList& FieldNames, const std::vector<Variant>& Values) override;
+
+    bool Locate(const QStringList& FieldNames, const std::vector<Variant>& Values,
+                TCursorRecord& Out) override;
+
+    bool FetchNext(const TBookmark& From, TCursorRecord& Out) override;
+    bool FetchPrior(const TBookmark& From, TCursorRecord& Out) override;
+
+    bool FetchKey(const TBookmark& KeyBytes, TCursorRecord& Out) override;
+
+    bool KeyExists(const TBookmark& KeyBytes) override;
+
+    int CompareKeys(const TBookmark& A, const TBookmark& B) override;
+
+    int RecordCount() override;
+
+    int RecNo(const TBookmark& KeyBytes) override;
+
+    TBookmark Insert(std::vector<Variant>& Values) override;
+
+    TBookmark Update(const TBookmark& KeyBytes, const std::vector<Variant>& Original,
+                     std::vector<Variant>& Values) override;
+
+    void Delete(const TBookmark& KeyBytes, const std::vector<Variant>& Original) override;
+
+    void EmptyAll();
+
+    void Refresh() override { m_ahead.clear(); }
+
+protected:
+    // The table the cursor walks ("schema"."name"), its columns, and whether its rows carry an
+    // identity column after them.
+    void Configure(const QString& tableRef, const TFieldDefs& defs,
+                   const QString& idColumn = QString());
+
+    virtual bool FindRow(const Key& k, TCursorRecord& out);
+
+    bool FetchRowid(std::int64_t rowid, TCursorRecord& out);
+
+    TBookmark ReadBack(const Key& k, std::vector<Variant>& values);
+
+    Key Decode(const TBookmark& bytes) const;
+
+    void CheckWritable() const;
+
+    // Fails unless the record still holds the values it was read with.
+    void CheckUnchanged(const Key& k, const std::vector<Variant>& original, const QString& what);
+
+    static void BindAll(Statement& s, const Params& params);
+
+    std::shared_ptr<Connection> m_conn;
+    QString m_label;
+    TFieldDefs m_defs;
+
+private:
+    std::vector<int> Columns(const QStringList& names, const QString& what) const;
+
+    static int CompareValues(const Variant& a, const Variant& b);
+
+    QString OrderBy(bool forward) const;
+
+    void RangeCondition(QStringList& conds, Params& params) const;
+
+    // The records after (before) the key in the order, nulls first; within the range.
+    void Where(const Key* k, bool after, QString& where, Params& params) const;
+
+    void ReadRow(const Statement& s, TCursorRecord& out) const;
+
+    // Serves sequential moves from the records read ahead; reads a batch when they run out.
+    bool Fetch(const TBookmark& from, bool forward, TCursorRecord& out);
+
+    QString m_tableRef;
+    QString m_select;
+    QString m_rowid = QStringLiteral("rowid");
+    QString m_idColumn;
+    std::vector<int> m_sortCols;
+    std::vector<int> m_rangeCols;
+    std::vector<Variant> m_rangeVals;
+    std::deque<TCursorRecord> m_ahead;
+    TBookmark m_aheadFrom;
+    bool m_aheadForward = true;
+};
+
+// The one table of a table file.
+class ParadoxCursor : public KeysetCursor
+{
+public:
+    ParadoxCursor(const QString& path, const QString& label, bool readOnly);
+
+    // The name of the one table a file (or an attached schema) holds.
+    static QString SoleTable(Connection& c, const QString& label,
+                             const QString& schema = QString());
+
+    static TFieldDefs ReadColumns(Connection& c, const QString& schema, const QString& table);
+};
+
+} // namespace vyn::sqlite

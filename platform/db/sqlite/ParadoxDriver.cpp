@@ -1,0 +1,130 @@
+// Driver "PARADOX": one table per file in a folder; each file is a SQLite database that holds
+// exactly one table. Creating, emptying and deleting table files, and opening their cursors and
+// queries over them.
+
+#include "platform/db/sqlite/ParadoxDriver.h"
+
+#include "platform/core/ScopeGuard.h"
+#include "platform/db/sqlite/KeysetCursor.h"
+#include "platform/db/sqlite/QueryCursor.h"
+#include "platform/db/sqlite/Types.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace vyn::sqlite {
+
+namespace {
+
+QString TablePath(const QString& folder, const QString& tableName)
+{
+    QString name = tableName;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QLatin1String(".DB");
+    return QFileInfo(name).isAbsolute() ? name : QDir(folder).filePath(name);
+}
+
+class ParadoxDriver : public TDriver
+{
+public:
+    QString Name() const override { return QStringLiteral("PARADOX"); }
+
+    std::unique_ptr<TTableCursor> OpenTable(const QString& Folder, const QString& TableName,
+                                            bool ReadOnly) override
+    {
+        return std::make_unique<ParadoxCursor>(TablePath(Folder, TableName), TableName, ReadOnly);
+    }
+
+    void CreateTable(const QString& Folder, const QString& TableName,
+                     const TFieldDefs& Defs) override
+    {
+        if (Defs.Count() == 0)
+            throw EDatabaseError(
+                QStringLiteral("Table '%1' needs at least one field").arg(TableName),
+                dekInvalidValue);
+        const QString path = TablePath(Folder, TableName);
+        if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
+            throw EDatabaseError(
+                QStringLiteral("Cannot create table '%1': folder '%2' does not exist")
+                    .arg(TableName, QFileInfo(path).absolutePath()),
+                dekConnection);
+        QStringList cols;
+        for (int i = 0; i < Defs.Count(); ++i) {
+            const TFieldDef& d = Defs.Items(i);
+            for (const char* reserved : {"rowid", "_rowid_", "oid"})
+                if (d.Name.compare(QLatin1String(reserved), Qt::CaseInsensitive) == 0)
+                    throw EDatabaseError(
+                        QStringLiteral("Table '%1': '%2' is reserved and cannot name a field")
+                            .arg(TableName, d.Name),
+                        dekInvalidValue);
+            QString col = Quote(d.Name) + QLatin1Char(' ') + DeclaredType(d);
+            if (d.Required && d.DataType != ftAutoInc)
+                col += QStringLiteral(" NOT NULL");
+            cols << col;
+        }
+        // Built beside the target and moved into place, so a failure leaves no half-made table.
+        const QString temp = path + QStringLiteral(".tmp");
+        QFile::remove(temp);
+        auto cleanup = Finally([&temp] { QFile::remove(temp); });
+        {
+            Connection c(temp, false, true, TableName);
+            c.Exec(
+                QStringLiteral("CREATE TABLE %1 (%2)")
+                    .arg(Quote(QFileInfo(path).completeBaseName()), cols.join(QLatin1Char(','))));
+        }
+        QFile::remove(path);
+        if (!QFile::rename(temp, path))
+            throw EDatabaseError(
+                QStringLiteral("Cannot create table '%1' in '%2'").arg(TableName, Folder),
+                dekConnection);
+    }
+
+    void DeleteTable(const QString& Folder, const QString& TableName) override
+    {
+        const QString path = TablePath(Folder, TableName);
+        if (!QFileInfo::exists(path))
+            throw EDatabaseError(QStringLiteral("Table '%1' does not exist").arg(TableName),
+                                 dekNotFound);
+        if (!QFile::remove(path))
+            throw EDatabaseError(QStringLiteral("Cannot delete table '%1'").arg(TableName),
+                                 dekConnection);
+    }
+
+    void EmptyTable(const QString& Folder, const QString& TableName) override
+    {
+        ParadoxCursor cursor(TablePath(Folder, TableName), TableName, false);
+        cursor.EmptyAll();
+    }
+
+    bool TableExists(const QString& Folder, const QString& TableName) override
+    {
+        return QFileInfo::exists(TablePath(Folder, TableName));
+    }
+
+    std::unique_ptr<TTableCursor> OpenQuery(const QString& Folder, const QString& Sql,
+                                            const std::vector<TQueryParam>& Params,
+                                            bool Live) override
+    {
+        return std::make_unique<QueryCursor>(Folder, Sql, Params, Live);
+    }
+
+    int ExecSQL(const QString& Folder, const QString& Sql,
+                const std::vector<TQueryParam>& Params) override
+    {
+        QueryConnection q(Folder, Sql, Params);
+        std::unique_ptr<Statement> st = q.Prepare(q.Sql());
+        while (st->Step()) {
+        }
+        return sqlite3_changes(q.Conn()->Handle());
+    }
+};
+
+} // namespace
+
+std::unique_ptr<TDriver> MakeParadoxDriver()
+{
+    return std::make_unique<ParadoxDriver>();
+}
+
+} // namespace vyn::sqlite

@@ -1,0 +1,333 @@
+// A query's result; see QueryCursor.h.
+
+#include "platform/db/sqlite/QueryCursor.h"
+
+#include "platform/db/sqlite/Types.h"
+
+#include "platform/core/ScopeGuard.h"
+
+#include <QHash>
+#include <QIODevice>
+
+namespace vyn::sqlite {
+
+QueryCursor::QueryCursor(const QString& folder, const QString& sql,
+                         const std::vector<TQueryParam>& params, bool live)
+    : KeysetCursor(nullptr, QueryConnection::FirstLine(sql)), m_query(folder, sql, params)
+{
+    m_conn = m_query.Conn();
+    const QString source = SingleSource();
+    QString select = m_query.Sql();
+    if (!source.isEmpty()) {
+        // Carry the source record's rowid, as the result's identity.
+        const auto& toks = Tokenize(select);
+        const int at = toks.front().end;
+        const QString rowid =
+            RowidAlias(ParadoxCursor::ReadColumns(*m_conn, m_sourceSchema, m_sourceTable), m_label);
+        m_sourceRowid = rowid;
+        select = select.left(at) +
+                 QStringLiteral(" %1.%2 AS \"__vyn_src\",").arg(Quote(m_sourceAlias), rowid) +
+                 select.mid(at);
+    }
+    std::unique_ptr<Statement> st = m_query.Prepare(select);
+    const int first = source.isEmpty() ? 0 : 1;
+    const int columns = st->ColumnCount() - first;
+    if (columns <= 0)
+        throw EDatabaseError(QStringLiteral("Query returns no records: %1").arg(m_label), dekSql);
+
+    TFieldDefs defs, sourceDefs;
+    if (!source.isEmpty())
+        sourceDefs = ParadoxCursor::ReadColumns(*m_conn, m_sourceSchema, m_sourceTable);
+    QStringList temp;
+    for (int c = 0; c < columns; ++c) {
+        QString name = st->ColumnName(first + c);
+        for (int k = 1; defs.IndexOf(name) >= 0; ++k)
+            name = st->ColumnName(first + c) + QStringLiteral("_%1").arg(k);
+        const QString declared = st->ColumnDeclType(first + c);
+        TFieldDef def = declared.isEmpty() ? TFieldDef(name, ftString, 255)
+                                           : ParseColumn(name, declared, false, false);
+        const QString origin = st->ColumnOrigin(first + c);
+        m_origin.push_back(!source.isEmpty() && st->ColumnTable(first + c).compare(
+                                                    m_sourceTable, Qt::CaseInsensitive) == 0
+                               ? origin
+                               : QString());
+        // A column of the source table keeps its exact type (an auto-increment key stays one).
+        if (const TFieldDef* src =
+                m_origin.back().isEmpty() ? nullptr : sourceDefs.Find(m_origin.back())) {
+            def.DataType = src->DataType;
+            def.Size = src->Size;
+        }
+        if (def.DataType == ftAutoInc && m_origin.back().isEmpty())
+            def.DataType = ftInteger;
+        defs.Add(name, def.DataType, def.DataType == ftString ? def.Size : 0);
+        temp << QStringLiteral("c%1").arg(c);
+    }
+    m_live = live && !source.isEmpty();
+
+    // Materialise the result: a row per record, in the query's order, with its identity.
+    static int serial = 0;
+    m_temp = QStringLiteral("__vyn_r%1").arg(++serial);
+    m_conn->Exec(QStringLiteral("CREATE TEMP TABLE %1 (%2, \"__vyn_id\" BLOB)")
+                     .arg(Quote(m_temp), temp.join(QLatin1Char(','))));
+    m_conn->Exec(QStringLiteral("CREATE INDEX temp.%1 ON %2(\"__vyn_id\")")
+                     .arg(Quote(m_temp + QStringLiteral("_id")), Quote(m_temp)));
+    QStringList marks;
+    for (int c = 0; c <= columns; ++c)
+        marks << QStringLiteral("?");
+    StatementLease ins = m_conn->Prepare(QStringLiteral("INSERT INTO temp.%1 VALUES (%2)")
+                                             .arg(Quote(m_temp), marks.join(QLatin1Char(','))));
+    m_conn->Exec(QStringLiteral("BEGIN"));
+    auto rollback =
+        Finally([this] { sqlite3_exec(m_conn->Handle(), "ROLLBACK", nullptr, nullptr, nullptr); });
+    QHash<QByteArray, int> seen;
+    while (st->Step()) {
+        ins->Rewind();
+        QByteArray id;
+        QDataStream ids(&id, QIODevice::WriteOnly);
+        if (!source.isEmpty()) {
+            ids << qint64(st->Int(0));
+        } else {
+            // Without a source record, a record is known by its values (and which copy).
+            for (int c = 0; c < columns; ++c)
+                WriteVariant(ids, st->Column(c, defs.Items(c).DataType));
+            ids << qint32(seen[id]++);
+        }
+        for (int c = 0; c < columns; ++c)
+            ins->Bind(c + 1, st->Column(first + c, defs.Items(c).DataType), defs.Items(c).DataType);
+        ins->Bind(columns + 1, Variant(id), ftBlob);
+        ins->Step();
+    }
+    rollback.Dismiss();
+    m_conn->Exec(QStringLiteral("COMMIT"));
+
+    // Walk it under the result's own column names.
+    TFieldDefs shown;
+    shown.Assign(defs);
+    m_names = defs;
+    for (int c = 0; c < shown.Count(); ++c)
+        shown.Items(c).Name = temp[c];
+    Configure(QStringLiteral("temp.") + Quote(m_temp), shown, QStringLiteral("__vyn_id"));
+}
+
+TBookmark QueryCursor::Insert(std::vector<Variant>& Values)
+{
+    CheckWritable();
+    QStringList cols, marks;
+    Params params;
+    for (size_t c = 0; c < m_origin.size() && c < Values.size(); ++c) {
+        if (m_origin[c].isEmpty() ||
+            (m_names.Items(int(c)).DataType == ftAutoInc && Values[c].IsEmpty()))
+            continue;
+        cols << Quote(m_origin[c]);
+        marks << QStringLiteral("?");
+        params.emplace_back(Values[c], m_names.Items(int(c)).DataType);
+    }
+    Transaction tx(*m_conn);
+    const QString target = SourceRef();
+    StatementLease s =
+        m_conn->Prepare(cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target)
+                                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                             .arg(target, cols.join(QLatin1Char(',')),
+                                                  marks.join(QLatin1Char(','))));
+    BindAll(*s, params);
+    s->Step();
+    const std::int64_t src = sqlite3_last_insert_rowid(m_conn->Handle());
+    std::vector<Variant> stored = ReadSource(src, Values);
+    QByteArray id;
+    QDataStream ids(&id, QIODevice::WriteOnly);
+    ids << qint64(src);
+    QStringList tmarks;
+    for (size_t c = 0; c <= stored.size(); ++c)
+        tmarks << QStringLiteral("?");
+    StatementLease t = m_conn->Prepare(QStringLiteral("INSERT INTO temp.%1 VALUES (%2)")
+                                           .arg(Quote(m_temp), tmarks.join(QLatin1Char(','))));
+    for (size_t c = 0; c < stored.size(); ++c)
+        t->Bind(int(c) + 1, stored[c], m_names.Items(int(c)).DataType);
+    t->Bind(int(stored.size()) + 1, Variant(id), ftBlob);
+    t->Step();
+    Refresh();
+    Key k;
+    k.rowid = sqlite3_last_insert_rowid(m_conn->Handle());
+    const TBookmark key = ReadBack(k, Values);
+    tx.Commit();
+    return key;
+}
+
+TBookmark QueryCursor::Update(const TBookmark& KeyBytes, const std::vector<Variant>& Original,
+                              std::vector<Variant>& Values)
+{
+    CheckWritable();
+    const Key k = Decode(KeyBytes);
+    const std::int64_t src = SourceRowid(k);
+    Transaction tx(*m_conn);
+    CheckSourceUnchanged(src, Original, QStringLiteral("edit"));
+    QStringList sets;
+    Params params;
+    for (size_t c = 0; c < m_origin.size() && c < Values.size(); ++c) {
+        if (m_origin[c].isEmpty() || (c < Original.size() && Original[c] == Values[c]))
+            continue;
+        sets << Quote(m_origin[c]) + QStringLiteral("=?");
+        params.emplace_back(Values[c], m_names.Items(int(c)).DataType);
+    }
+    if (!sets.isEmpty()) {
+        StatementLease s =
+            m_conn->Prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
+                                .arg(SourceRef(), sets.join(QLatin1Char(',')), m_sourceRowid));
+        BindAll(*s, params);
+        s->Bind(int(params.size()) + 1, Variant(static_cast<long long>(src)), ftInteger);
+        s->Step();
+    }
+    const std::vector<Variant> stored = ReadSource(src, Values);
+    WriteTempRow(k.rowid, stored);
+    Refresh();
+    const TBookmark key = ReadBack(k, Values);
+    tx.Commit();
+    return key;
+}
+
+void QueryCursor::Delete(const TBookmark& KeyBytes, const std::vector<Variant>& Original)
+{
+    CheckWritable();
+    const Key k = Decode(KeyBytes);
+    const std::int64_t src = SourceRowid(k);
+    Transaction tx(*m_conn);
+    CheckSourceUnchanged(src, Original, QStringLiteral("delete"));
+    StatementLease s = m_conn->Prepare(
+        QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(SourceRef(), m_sourceRowid));
+    s->Bind(1, Variant(static_cast<long long>(src)), ftInteger);
+    s->Step();
+    StatementLease t =
+        m_conn->Prepare(QStringLiteral("DELETE FROM temp.%1 WHERE rowid=?").arg(Quote(m_temp)));
+    t->Bind(1, Variant(static_cast<long long>(k.rowid)), ftInteger);
+    t->Step();
+    tx.Commit();
+    Refresh();
+}
+
+bool QueryCursor::FindRow(const Key& k, TCursorRecord& out)
+{
+    return KeysetCursor::FindRow(k, out);
+}
+
+QString QueryCursor::SingleSource()
+{
+    const auto& t = m_query.Tokens();
+    if (t.empty() || !IsWord(t.front(), "SELECT"))
+        return QString();
+    int depth = 0;
+    int from = -1;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i].text == QLatin1String("("))
+            ++depth;
+        else if (t[i].text == QLatin1String(")"))
+            --depth;
+        if (depth != 0)
+            continue;
+        for (const char* w :
+             {"DISTINCT", "GROUP", "UNION", "INTERSECT", "EXCEPT", "JOIN", "HAVING"})
+            if (IsWord(t[i], w))
+                return QString();
+        if (IsWord(t[i], "FROM") && from < 0)
+            from = int(i);
+    }
+    if (from < 0 || from + 1 >= int(t.size()))
+        return QString();
+    const SqlToken& table = t[size_t(from) + 1];
+    QString base = table.text;
+    if (base.endsWith(QLatin1String(".DB"), Qt::CaseInsensitive))
+        base.chop(3);
+    QString inner;
+    if (!m_query.Attached(base, inner))
+        return QString();
+    // What follows the table: an alias, then the end of the FROM clause.
+    size_t j = size_t(from) + 2;
+    if (j + 1 < t.size() && t[j].text == QLatin1String(".") && IsWord(t[j + 1], "DB"))
+        j += 2;
+    m_sourceAlias = base;
+    if (j < t.size() && IsWord(t[j], "AS"))
+        ++j;
+    if (j < t.size() && (t[j].kind == SqlToken::Word || t[j].kind == SqlToken::Quoted)) {
+        bool keyword = false;
+        for (const char* w : {"WHERE", "ORDER", "LIMIT", "GROUP", "WINDOW"})
+            keyword |= IsWord(t[j], w);
+        if (!keyword) {
+            m_sourceAlias = t[j].text;
+            ++j;
+        }
+    }
+    if (j < t.size() && t[j].text == QLatin1String(","))
+        return QString();
+    m_sourceSchema = base;
+    m_sourceTable = inner;
+    return base;
+}
+
+QString QueryCursor::SourceRef() const
+{
+    return Quote(m_sourceSchema) + QLatin1Char('.') + Quote(m_sourceTable);
+}
+
+std::int64_t QueryCursor::SourceRowid(const Key& k) const
+{
+    QDataStream s(k.id);
+    qint64 src = 0;
+    s >> src;
+    return src;
+}
+
+std::vector<Variant> QueryCursor::ReadSource(std::int64_t src, const std::vector<Variant>& fallback)
+{
+    QStringList cols;
+    for (const QString& o : m_origin)
+        cols << (o.isEmpty() ? QStringLiteral("NULL") : Quote(o));
+    StatementLease s =
+        m_conn->Prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                            .arg(cols.join(QLatin1Char(',')), SourceRef(), m_sourceRowid));
+    s->Bind(1, Variant(static_cast<long long>(src)), ftInteger);
+    if (!s->Step())
+        throw EDatabaseError(
+            QStringLiteral("Couldn't perform the edit because another user deleted the record"),
+            dekRecordDeleted);
+    std::vector<Variant> out(m_origin.size());
+    for (size_t c = 0; c < m_origin.size(); ++c)
+        out[c] = m_origin[c].isEmpty() ? (c < fallback.size() ? fallback[c] : Variant(Null))
+                                       : s->Column(int(c), m_names.Items(int(c)).DataType);
+    return out;
+}
+
+void QueryCursor::CheckSourceUnchanged(std::int64_t src, const std::vector<Variant>& original,
+                                       const QString& what)
+{
+    std::vector<Variant> now;
+    try {
+        now = ReadSource(src, original);
+    } catch (const EDatabaseError& e) {
+        if (e.Kind() != dekRecordDeleted)
+            throw;
+        throw EDatabaseError(
+            QStringLiteral("Couldn't perform the %1 because another user deleted the record")
+                .arg(what),
+            dekRecordDeleted);
+    }
+    for (size_t c = 0; c < now.size() && c < original.size(); ++c)
+        if (!m_origin[c].isEmpty() && !(now[c] == original[c]))
+            throw EDatabaseError(
+                QStringLiteral("Couldn't perform the %1 because another user changed the record")
+                    .arg(what),
+                dekConflict);
+}
+
+void QueryCursor::WriteTempRow(std::int64_t row, const std::vector<Variant>& values)
+{
+    QStringList sets;
+    for (size_t c = 0; c < values.size(); ++c)
+        sets << QStringLiteral("c%1=?").arg(c);
+    StatementLease t = m_conn->Prepare(QStringLiteral("UPDATE temp.%1 SET %2 WHERE rowid=?")
+                                           .arg(Quote(m_temp), sets.join(QLatin1Char(','))));
+    for (size_t c = 0; c < values.size(); ++c)
+        t->Bind(int(c) + 1, values[c], m_names.Items(int(c)).DataType);
+    t->Bind(int(values.size()) + 1, Variant(static_cast<long long>(row)), ftInteger);
+    t->Step();
+}
+
+} // namespace vyn::sqlite

@@ -1,0 +1,207 @@
+// SQL names and attaching; see SqlNames.h.
+
+#include "platform/db/sqlite/SqlNames.h"
+
+#include "platform/db/sqlite/KeysetCursor.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace vyn::sqlite {
+
+std::vector<SqlToken> Tokenize(const QString& sql)
+{
+    std::vector<SqlToken> out;
+    const int n = int(sql.size());
+    int i = 0;
+    auto isWord = [](QChar c) {
+        return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+    };
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            while (i < n && sql[i] != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const int close = int(sql.indexOf(QLatin1String("*/"), i + 2));
+            i = close < 0 ? n : close + 2;
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[') ||
+                   c == QLatin1Char('`')) {
+            const QChar closing = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            const int begin = i++;
+            QString text;
+            while (i < n) {
+                if (sql[i] == closing) {
+                    if (closing != QLatin1Char(']') && i + 1 < n && sql[i + 1] == closing) {
+                        text += closing;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                text += sql[i++];
+            }
+            out.push_back(
+                {c == QLatin1Char('\'') ? SqlToken::String : SqlToken::Quoted, text, begin, i});
+        } else if (c == QLatin1Char(':') && i + 1 < n && isWord(sql[i + 1]) &&
+                   !(i > 0 && sql[i - 1] == QLatin1Char(':'))) {
+            const int begin = i++;
+            while (i < n && isWord(sql[i]))
+                ++i;
+            out.push_back({SqlToken::Param, sql.mid(begin + 1, i - begin - 1), begin, i});
+        } else if (c.isDigit()) {
+            const int begin = i;
+            while (i < n && (isWord(sql[i]) || sql[i] == QLatin1Char('.')))
+                ++i;
+            out.push_back({SqlToken::Number, sql.mid(begin, i - begin), begin, i});
+        } else if (isWord(c)) {
+            const int begin = i;
+            while (i < n && isWord(sql[i]))
+                ++i;
+            out.push_back({SqlToken::Word, sql.mid(begin, i - begin), begin, i});
+        } else {
+            out.push_back({SqlToken::Symbol, QString(c), i, i + 1});
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool IsWord(const SqlToken& t, const char* word)
+{
+    return t.kind == SqlToken::Word &&
+           t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+QueryConnection::QueryConnection(const QString& folder, const QString& sql,
+                                 const std::vector<TQueryParam>& params)
+    : m_conn(std::make_shared<Connection>(QStringLiteral(":memory:"), false, true, FirstLine(sql)))
+{
+    m_tokens = Tokenize(sql);
+    QMap<QString, QString> files; // upper-case base name -> file
+    const QDir dir(folder);
+    for (const QFileInfo& fi : dir.entryInfoList(QDir::Files))
+        if (fi.suffix().compare(QLatin1String("DB"), Qt::CaseInsensitive) == 0)
+            files.insert(fi.completeBaseName().toUpper(), fi.absoluteFilePath());
+
+    // Rewrite the names, and attach what they name.
+    QString rewritten;
+    int copied = 0;
+    for (size_t i = 0; i < m_tokens.size(); ++i) {
+        const SqlToken& t = m_tokens[i];
+        if (t.kind != SqlToken::Word && t.kind != SqlToken::Quoted)
+            continue;
+        if (!NamesFile(i))
+            continue;
+        QString base = t.text;
+        int end = t.end;
+        if (t.kind == SqlToken::Quoted &&
+            base.endsWith(QLatin1String(".DB"), Qt::CaseInsensitive)) {
+            base.chop(3);
+        } else if (t.kind == SqlToken::Word && i + 2 < m_tokens.size() &&
+                   m_tokens[i + 1].text == QLatin1String(".") && IsWord(m_tokens[i + 2], "DB") &&
+                   files.contains(base.toUpper())) {
+            end = m_tokens[i + 2].end;
+            i += 2;
+        }
+        const auto file = files.constFind(base.toUpper());
+        if (file == files.constEnd())
+            continue;
+        Attach(base, file.value());
+        rewritten += sql.mid(copied, t.begin - copied) + Quote(base);
+        copied = end;
+    }
+    rewritten += sql.mid(copied);
+    m_sql = rewritten;
+    m_label = FirstLine(sql);
+    m_params = params;
+}
+
+QString QueryConnection::FirstLine(const QString& sql)
+{
+    return sql.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
+}
+
+std::unique_ptr<Statement> QueryConnection::Prepare(const QString& sql)
+{
+    auto st = std::make_unique<Statement>(m_conn->Handle(), sql, m_label);
+    for (int i = 1; i <= st->ParamCount(); ++i) {
+        const QString name = st->ParamName(i);
+        auto it = std::find_if(m_params.begin(), m_params.end(), [&](const TQueryParam& p) {
+            return p.Name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (name.isEmpty() || it == m_params.end() || it->Value.IsUnassigned())
+            throw EDatabaseError(QStringLiteral("No value for parameter '%1'")
+                                     .arg(name.isEmpty() ? QStringLiteral("?") : name),
+                                 dekSql);
+        st->Bind(i, it->Value, ftUnknown);
+    }
+    return st;
+}
+
+bool QueryConnection::Attached(const QString& base, QString& table) const
+{
+    auto it = m_attached.constFind(base.toUpper());
+    if (it == m_attached.constEnd())
+        return false;
+    table = it.value();
+    return true;
+}
+
+bool QueryConnection::NamesFile(size_t i) const
+{
+    const SqlToken& t = m_tokens[i];
+    auto symbol = [this](size_t j, const char* text) {
+        return j < m_tokens.size() && m_tokens[j].kind == SqlToken::Symbol &&
+               m_tokens[j].text == QLatin1String(text);
+    };
+    if (i > 0 && symbol(i - 1, "."))
+        return false;
+    if (symbol(i + 1, ".") && !(i + 2 < m_tokens.size() && IsWord(m_tokens[i + 2], "DB")))
+        return false;
+    if (t.kind == SqlToken::Quoted)
+        return true;
+    bool tablePlace = i > 0 && symbol(i - 1, ",");
+    for (const char* w : {"FROM", "JOIN", "INTO", "UPDATE", "TABLE"})
+        tablePlace |= i > 0 && IsWord(m_tokens[i - 1], w);
+    if (tablePlace)
+        return true;
+    // Elsewhere a call ("count(*)") or a keyword is never a file.
+    const QByteArray word = t.text.toUtf8();
+    return !symbol(i + 1, "(") && !sqlite3_keyword_check(word.constData(), int(word.size()));
+}
+
+void QueryConnection::Attach(const QString& base, const QString& file)
+{
+    if (m_attached.contains(base.toUpper()))
+        return;
+    if (m_attached.size() >= 10)
+        throw EDatabaseError(QStringLiteral("A query can reach at most 10 tables"), dekSql);
+    StatementLease s = m_conn->Prepare(QStringLiteral("ATTACH DATABASE ? AS %1").arg(Quote(base)));
+    s->Bind(1, Variant(file), ftString);
+    s->Step();
+    const QString table = ParadoxCursor::SoleTable(*m_conn, base, base);
+    m_attached.insert(base.toUpper(), table);
+    if (table.compare(base, Qt::CaseInsensitive) != 0)
+        m_conn->Exec(QStringLiteral("CREATE TEMP VIEW %1 AS SELECT * FROM %2.%3")
+                         .arg(Quote(base), Quote(base), Quote(table)));
+}
+
+} // namespace vyn::sqlite
+
+namespace vyn {
+
+QStringList ParseParamNames(const QString& Sql)
+{
+    QStringList names;
+    for (const sqlite::SqlToken& t : sqlite::Tokenize(Sql))
+        if (t.kind == sqlite::SqlToken::Param && !names.contains(t.text, Qt::CaseInsensitive))
+            names << t.text;
+    return names;
+}
+
+} // namespace vyn

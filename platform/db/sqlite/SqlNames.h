@@ -1,0 +1,61 @@
+#pragma once
+
+// SQL as the engine's users write it: tokens, parameter names, and the names of table files in a
+// query, which attach those files (under their base names) to the query's own connection.
+
+#include "platform/db/Driver.h"
+#include "platform/db/sqlite/Connection.h"
+
+#include <QMap>
+#include <memory>
+#include <vector>
+
+namespace vyn::sqlite {
+
+struct SqlToken
+{
+    enum Kind { Word, Quoted, String, Number, Param, Symbol } kind;
+    QString text; // a word or quoted identifier without its quotes; a parameter without ':'
+    int begin = 0, end = 0;
+};
+
+// Splits SQL into tokens, passing over comments; strings and quoted names stay whole.
+std::vector<SqlToken> Tokenize(const QString& sql);
+bool IsWord(const SqlToken& t, const char* word);
+
+// The statement prepared over the tables it names: each table file it names is attached under
+// its base name, "People.DB" written as "People", and the parameters bound by name.
+class QueryConnection
+{
+public:
+    QueryConnection(const QString& folder, const QString& sql,
+                    const std::vector<TQueryParam>& params);
+
+    static QString FirstLine(const QString& sql);
+
+    std::unique_ptr<Statement> Prepare(const QString& sql);
+
+    std::shared_ptr<Connection> Conn() const { return m_conn; }
+    const QString& Sql() const { return m_sql; }
+    const std::vector<SqlToken>& Tokens() const { return m_tokens; }
+    // Schema and table of an attached file, by its base name.
+    bool Attached(const QString& base, QString& table) const;
+
+private:
+    // Whether the name at token i may be a table file. A name before or after a dot is a
+    // qualifier or a member ("main.X", "p.Name"), unless the dot begins ".DB"; a keyword or a
+    // call names a file only where a table stands (so Order.DB does not capture ORDER BY, nor
+    // Count.DB count(*)).
+    bool NamesFile(size_t i) const;
+
+    void Attach(const QString& base, const QString& file);
+
+    std::shared_ptr<Connection> m_conn;
+    std::vector<SqlToken> m_tokens;
+    QString m_sql;
+    QString m_label;
+    std::vector<TQueryParam> m_params;
+    QMap<QString, QString> m_attached;
+};
+
+} // namespace vyn::sqlite

@@ -1,0 +1,392 @@
+#include "tests/db/DbFixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <cstdio>
+#include <map>
+#include <sqlite3.h>
+
+using namespace vyn;
+using namespace vyn::test;
+
+namespace {
+
+const QStringList Five{"Ann", "Bob", "Cid", "Dee", "Eve"};
+
+// Another program holding a table file locked at a chosen moment: the n-th read that one of the
+// engine's connections starts outside a transaction finds the file locked, as if that program
+// had begun writing right then; the lock goes with the engine's next statement.
+class LockTrap
+{
+public:
+    // Watches the connections opened from now on.
+    LockTrap() { sqlite3_auto_extension(reinterpret_cast<void (*)()>(&Install)); }
+    void Watch(const QString& file)
+    {
+        sqlite3_open(QFile::encodeName(file).constData(), &s_blocker);
+        sqlite3_busy_timeout(s_blocker, 0);
+    }
+    ~LockTrap()
+    {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&Install));
+        Release();
+        sqlite3_close(s_blocker);
+        s_blocker = nullptr;
+        s_countdown = 0;
+        s_sprung = false;
+    }
+    void Arm(int nthRead) { s_countdown = nthRead; }
+    void Disarm()
+    {
+        s_countdown = 0;
+        Release();
+    }
+    bool Sprung() const { return s_sprung; }
+    sqlite3* Other() const { return s_blocker; }
+
+private:
+    static int Install(sqlite3* db, const char**, const void*)
+    {
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &Trace, nullptr);
+        return SQLITE_OK;
+    }
+    static int Trace(unsigned, void*, void* p, void*)
+    {
+        auto* st = static_cast<sqlite3_stmt*>(p);
+        sqlite3* db = sqlite3_db_handle(st);
+        if (db == s_blocker)
+            return 0;
+        if (s_holding) {
+            Release();
+            return 0;
+        }
+        const bool read = QByteArray(sqlite3_sql(st)).startsWith("SELECT");
+        if (s_countdown > 0 && read && sqlite3_get_autocommit(db) && --s_countdown == 0) {
+            s_holding =
+                sqlite3_exec(s_blocker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+            s_sprung = true;
+        }
+        return 0;
+    }
+    static void Release()
+    {
+        if (s_holding)
+            sqlite3_exec(s_blocker, "ROLLBACK", nullptr, nullptr, nullptr);
+        s_holding = false;
+    }
+
+    static inline sqlite3* s_blocker = nullptr;
+    static inline int s_countdown = 0;
+    static inline bool s_holding = false;
+    static inline bool s_sprung = false;
+};
+
+QStringList StoredNames(sqlite3* db)
+{
+    QStringList out;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT Name FROM People ORDER BY Id", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return out;
+}
+
+void RunSql(const QString& file, const char* sql)
+{
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &raw), SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(raw, sql, nullptr, nullptr, &error);
+    EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(raw);
+}
+
+} // namespace
+
+using EngineTest = DbTest;
+
+// Whichever read finds the table locked, a post that raises has written nothing and leaves the
+// record pending; posting again stores it exactly once.
+TEST_F(EngineTest, APostThatRaisesHasWrittenNothing)
+{
+    SetLockTimeoutMs(20);
+    for (const bool inserting : {true, false}) {
+        for (int nth = 1; nth <= 6; ++nth) {
+            SCOPED_TRACE(testing::Message() << (inserting ? "insert" : "edit") << ", read " << nth);
+            LockTrap trap;
+            auto t = MakePeople(Five);
+            trap.Watch(dir.File("People.DB"));
+            const QStringList before = StoredNames(trap.Other());
+            t->Last();
+            if (inserting)
+                t->Append();
+            else
+                t->Edit();
+            t->FieldByName("Name")->SetAsString("Zed");
+            trap.Arm(nth);
+            bool raised = false;
+            try {
+                t->Post();
+            } catch (const EDatabaseError&) {
+                raised = true;
+            }
+            trap.Disarm();
+            if (nth == 1) {
+                EXPECT_TRUE(trap.Sprung());
+            }
+            QStringList expected = before;
+            if (inserting)
+                expected << "Zed";
+            else
+                expected.last() = "Zed";
+            if (raised) {
+                EXPECT_EQ(StoredNames(trap.Other()), before) << "a failed post wrote its change";
+                EXPECT_EQ(t->State(), inserting ? dsInsert : dsEdit);
+                EXPECT_EQ(Name(t.get()), QStringLiteral("Zed"));
+                t->Post();
+            }
+            EXPECT_EQ(t->State(), dsBrowse);
+            EXPECT_EQ(Name(t.get()), QStringLiteral("Zed"));
+            EXPECT_EQ(StoredNames(trap.Other()), expected);
+            t.reset();
+            QFile::remove(dir.File("People.DB"));
+        }
+    }
+}
+
+// A file another program wrote: a DATE column holding text that is no date.
+TEST_F(EngineTest, AValueOfTheWrongTypeIsShownAsStored)
+{
+    RunSql(dir.File("Dates.DB"), "CREATE TABLE Dates (Id INTEGER, Due DATE);"
+                                 "INSERT INTO Dates VALUES (1, '2024-05-06'), (2, 'not a date'),"
+                                 "(3, '2024-07-08');");
+    auto ordered = std::make_unique<TTable>(nullptr);
+    ordered->SetDatabaseName(dir.Path());
+    ordered->SetTableName("Dates");
+    ordered->SetIndexFieldNames("Due");
+    ordered->Open();
+    EXPECT_NO_THROW(ordered->Last());
+    EXPECT_EQ(ordered->FieldByName("Due")->AsString(), QStringLiteral("not a date"));
+    auto t = OpenTable("Dates");
+    TField* due = t->FieldByName("Due");
+    QStringList shown;
+    for (t->First(); !t->Eof(); t->Next())
+        shown << due->DisplayText();
+    EXPECT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[1], QStringLiteral("not a date"));
+    EXPECT_NO_THROW(t->Last());
+    t->Prior();
+    EXPECT_EQ(due->AsString(), QStringLiteral("not a date"));
+    try {
+        due->AsDateTime();
+        ADD_FAILURE() << "a text that is no date read as a date";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Kind(), dekInvalidValue);
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("field 'Due'")))
+            << e.Message().toStdString();
+    }
+    // The rest of the record can still be edited and posted.
+    t->Edit();
+    t->FieldByName("Id")->SetAsInteger(20);
+    EXPECT_NO_THROW(t->Post());
+    EXPECT_EQ(due->AsString(), QStringLiteral("not a date"));
+}
+
+// Text longer than its field is cut to the size, never inside a character; a memo keeps all.
+TEST_F(EngineTest, LongTextIsCutAtACharacterBoundary)
+{
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80"); // two UTF-16 units
+    auto t = std::make_unique<TTable>(nullptr);
+    t->SetDatabaseName(dir.Path());
+    t->SetTableName("Notes");
+    t->FieldDefs().Add("Short", ftString, 4);
+    t->FieldDefs().Add("Memo", ftMemo, 4);
+    t->CreateTable();
+    t->Open();
+    const struct
+    {
+        QString given, stored;
+    } cases[] = {
+        {QStringLiteral("abcdef"), QStringLiteral("abcd")},
+        {QStringLiteral("abc") + smile, QStringLiteral("abc")},
+        {QStringLiteral("ab") + smile + QStringLiteral("c"), QStringLiteral("ab") + smile},
+        {smile + smile + smile, smile + smile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given.toStdString());
+        t->Append();
+        t->FieldByName("Short")->SetAsString(c.given);
+        t->FieldByName("Memo")->SetAsString(c.given + c.given);
+        t->Post();
+        t->Close();
+        t->Open();
+        t->Last();
+        EXPECT_EQ(t->FieldByName("Short")->AsString(), c.stored);
+        EXPECT_TRUE(c.given.startsWith(t->FieldByName("Short")->AsString()));
+        EXPECT_EQ(t->FieldByName("Memo")->AsString(), c.given + c.given);
+    }
+}
+
+// Names the engine itself uses ("sqlite_…", matched without regard to case) and names with
+// formatting marks are ordinary table names.
+TEST_F(EngineTest, TableNamesAreTakenLiterally)
+{
+    for (const char* name : {"SqliteLog", "sqlitex", "SQLITE1", "A%1B%2"}) {
+        SCOPED_TRACE(name);
+        auto t = MakePeople({"Ann"}, QString::fromUtf8(name));
+        t->Close();
+        auto again = OpenTable(QString::fromUtf8(name));
+        EXPECT_EQ(Name(again.get()), QStringLiteral("Ann"));
+    }
+}
+
+// The lock message names the table as it is, even one holding "%1" or "%2".
+TEST_F(EngineTest, ALockedTableIsNamedInTheMessage)
+{
+    SetLockTimeoutMs(20);
+    auto t = MakePeople({"Ann"}, "A%1B%2");
+    t->Edit();
+    t->FieldByName("Name")->SetAsString("Bob");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(dir.File("A%1B%2.DB")).constData(), &other),
+              SQLITE_OK);
+    sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    try {
+        t->Post();
+        ADD_FAILURE() << "posted into a locked table";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Kind(), dekLocked);
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Table 'A%1B%2' is locked")))
+            << e.Message().toStdString();
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(t->State(), dsEdit);
+    t->Post();
+}
+
+namespace {
+
+// The record a worker edits in a cycle: every worker walks all ten, in its own order.
+int HotRecord(int worker, int cycle)
+{
+    return (worker * 3 + cycle * 7) % 10 + 1;
+}
+
+constexpr int HotWorkers = 4;
+constexpr int HotCycles = 200;
+
+// One of the programs: adds one to a hot record per cycle, and opens the table again now and
+// then. A post that fails because another program changed the record or held the table is tried
+// again, as a user would, from the record as it is now.
+void RunHotWorker(const QString& folder, int worker)
+{
+    SetLockTimeoutMs(5000);
+    TTable t(nullptr);
+    t.SetDatabaseName(folder);
+    t.SetTableName("Hot");
+    t.Open();
+    int retries = 0;
+    for (int cycle = 0; cycle < HotCycles; ++cycle) {
+        // Opening again now and then: opening waits for the busy table like any read.
+        if (cycle % 10 == 9) {
+            t.Close();
+            t.Open();
+        }
+        const int id = HotRecord(worker, cycle);
+        for (;;) {
+            try {
+                t.First();
+                t.MoveBy(id - 1);
+                ASSERT_EQ(t.FieldByName("Id")->AsInteger(), id);
+                t.Edit();
+                t.FieldByName("N")->SetAsInteger(t.FieldByName("N")->AsInteger() + 1);
+                t.Post();
+                break;
+            } catch (const EDatabaseError& e) {
+                t.Cancel();
+                ASSERT_TRUE(e.Kind() == dekConflict || e.Kind() == dekLocked) << e.what();
+                ++retries;
+            }
+        }
+    }
+    std::printf("worker %d: %d retries\n", worker, retries);
+}
+
+} // namespace
+
+// Four programs edit the same ten records at once: every change lands exactly once, none is
+// lost or doubled, and the file stays whole.
+TEST_F(EngineTest, FourProgramsEditingTheSameRecordsLoseNothing)
+{
+    const QByteArray workerOf = qgetenv("VYN_HOT_WORKER");
+    if (!workerOf.isEmpty()) {
+        const int split = int(workerOf.indexOf(';'));
+        RunHotWorker(QString::fromUtf8(workerOf.mid(split + 1)), workerOf.left(split).toInt());
+        return;
+    }
+    {
+        TTable t(nullptr);
+        t.SetDatabaseName(dir.Path());
+        t.SetTableName("Hot");
+        t.FieldDefs().Add("Id", ftInteger);
+        t.FieldDefs().Add("N", ftInteger);
+        t.CreateTable();
+        t.Open();
+        for (int id = 1; id <= 10; ++id) {
+            t.Append();
+            t.FieldByName("Id")->SetAsInteger(id);
+            t.FieldByName("N")->SetAsInteger(0);
+            t.Post();
+        }
+    }
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::unique_ptr<QProcess>> workers;
+    for (int w = 0; w < HotWorkers; ++w) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VYN_HOT_WORKER", QStringLiteral("%1;%2").arg(w).arg(dir.Path()));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_filter=EngineTest.FourProgramsEditingTheSameRecordsLoseNothing"});
+        ASSERT_TRUE(p->waitForStarted());
+        workers.push_back(std::move(p));
+    }
+    for (int w = 0; w < HotWorkers; ++w) {
+        QProcess& p = *workers[size_t(w)];
+        const bool finished = p.waitForFinished(std::max(1, 60000 - int(clock.elapsed())));
+        const QByteArray out = p.readAll();
+        EXPECT_TRUE(finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 &&
+                    out.contains("retries"))
+            << "worker " << w << ":\n"
+            << out.toStdString();
+        if (!finished)
+            p.kill();
+    }
+    EXPECT_LT(clock.elapsed(), 60000);
+
+    std::map<int, int> expected;
+    for (int w = 0; w < HotWorkers; ++w)
+        for (int c = 0; c < HotCycles; ++c)
+            ++expected[HotRecord(w, c)];
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(dir.File("Hot.DB")).constData(), &db), SQLITE_OK);
+    std::map<int, int> stored;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT Id, N FROM Hot", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        stored[sqlite3_column_int(st, 0)] += sqlite3_column_int(st, 1);
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    EXPECT_EQ(stored, expected);
+}
