@@ -34,8 +34,8 @@ std::unique_ptr<TDBEditBinding> MakeTextBinding(TCustomEdit* C)
                      [C, b] {
                          TField* f = b->Field();
                          // Typing stops at what the field stores.
-                         const auto* sized = dynamic_cast<TStringField*>(f);
-                         C->SetMaxLength(sized ? sized->Size() : 0);
+                         if (const auto* sized = dynamic_cast<TStringField*>(f))
+                             C->SetMaxLength(sized->Size());
                          QString text;
                          if (f)
                              text = C->Focused() && b->DataLink()->CanModify() ? f->Text()

@@ -312,36 +312,37 @@ TEST_F(DBCtrlsTest, AGridShowsOnlyWholeVisibleRowsWhileMovingThroughTheRecords)
         delete grid;
         delete panel;
     }
+}
 
-    // A field whose text cannot be formatted (here: its handler raises) never lets an exception
-    // reach Qt's painting: the cell shows the stored value, and the grid's place stays.
-    TEST_F(DBCtrlsTest, AGridShowsAValueItCannotFormatAsStored)
-    {
-        auto* grid = new TDBGrid(form);
-        grid->SetParent(form);
-        grid->SetBounds(8, 8, 400, 200);
-        grid->SetDataSource(source);
-        Show();
-        table->FieldByName(QStringLiteral("Name"))->OnGetText = [](TField*, QString&, bool) {
-            throw EConvertError(QStringLiteral("cannot format"));
-        };
-        const int row = grid->CurrentRow();
-        EXPECT_EQ(grid->CellText(1, 1), QStringLiteral("Bob"));
-        EXPECT_EQ(grid->CurrentRow(), row);
-        EXPECT_EQ(table->FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("Ann"));
-        grid->Widget()->repaint();
-        table->FieldByName(QStringLiteral("Name"))->OnGetText = nullptr;
-    }
+// A field whose text cannot be formatted (here: its handler raises) never lets an exception
+// reach Qt's painting: the cell shows the stored value, and the grid's place stays.
+TEST_F(DBCtrlsTest, AGridShowsAValueItCannotFormatAsStored)
+{
+    auto* grid = new TDBGrid(form);
+    grid->SetParent(form);
+    grid->SetBounds(8, 8, 400, 200);
+    grid->SetDataSource(source);
+    Show();
+    table->FieldByName(QStringLiteral("Name"))->OnGetText = [](TField*, QString&, bool) {
+        throw EConvertError(QStringLiteral("cannot format"));
+    };
+    const int row = grid->CurrentRow();
+    EXPECT_EQ(grid->CellText(1, 1), QStringLiteral("Bob"));
+    EXPECT_EQ(grid->CurrentRow(), row);
+    EXPECT_EQ(table->FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("Ann"));
+    grid->Widget()->repaint();
+    table->FieldByName(QStringLiteral("Name"))->OnGetText = nullptr;
+}
 
-    // Typing stops at the string field's size.
-    TEST_F(DBCtrlsTest, AnEditTakesNoMoreThanItsFieldHolds)
-    {
-        auto* edit = Add<TDBEdit>(QStringLiteral("Name"), 8);
-        Show();
-        edit->SetFocus();
-        QTest::keyClick(edit->Widget(), Qt::Key_End);
-        QTest::keyClicks(edit->Widget(), QString(60, QLatin1Char('x')));
-        EXPECT_EQ(edit->Text().size(), 40);
-        table->Post();
-        EXPECT_EQ(table->FieldByName(QStringLiteral("Name"))->AsString().size(), 40);
-    }
+// Typing stops at the string field's size.
+TEST_F(DBCtrlsTest, AnEditTakesNoMoreThanItsFieldHolds)
+{
+    auto* edit = Add<TDBEdit>(QStringLiteral("Name"), 8);
+    Show();
+    edit->SetFocus();
+    QTest::keyClick(edit->Widget(), Qt::Key_End);
+    QTest::keyClicks(edit->Widget(), QString(60, QLatin1Char('x')));
+    EXPECT_EQ(edit->Text().size(), 40);
+    table->Post();
+    EXPECT_EQ(table->FieldByName(QStringLiteral("Name"))->AsString().size(), 40);
+}
