@@ -899,6 +899,9 @@ void TCustomEdit::SetReadOnly(bool Value)
 
 void TCustomEdit::SetMaxLength(int Value)
 {
+    // Applying it resets the widget's text, and with it the caret and the selection.
+    if (std::max(Value, 0) == m_maxLength)
+        return;
     m_maxLength = std::max(Value, 0);
     ApplyMaxLength();
 }
