@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Builds Vyn and starts the demonstration program. Installs missing Debian packages when run
-# as root.
+# Builds Vyn and starts the demonstration program, or with "contacts" as the first argument the
+# contacts example. Installs missing Debian packages when run as root.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 cd "$VYN_ROOT"
+
+program=build/demo/RichEdit
+if [ "${1:-}" = contacts ]; then
+  program=build/examples/contacts/Contacts
+  shift
+fi
 
 vyn_ensure_packages "${VYN_PACKAGES[@]}"
 vyn_build
@@ -14,4 +20,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   echo "or run it under Xvfb: xvfb-run scripts/run-demo.sh" >&2
   exit 1
 fi
-exec build/demo/RichEdit "$@"
+exec "$program" "$@"
