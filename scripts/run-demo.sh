@@ -1,10 +1,21 @@
 #!/usr/bin/env bash
 # Builds what the demonstration program needs (the program and the table it opens; the tests,
-# benchmarks and fuzzers are left to run-tests.sh) and starts it. When the build is current it
-# starts at once. Installs missing Debian packages when run as root.
+# benchmarks and fuzzers are left to run-tests.sh) and starts it; with "contacts" as the first
+# argument, the contacts example instead. When the build is current it starts at once. Installs
+# missing Debian packages when run as root.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 cd "$VYN_ROOT"
+
+target=RichEdit
+program=build/demo/RichEdit
+what="the demonstration program and its table"
+if [ "${1:-}" = contacts ]; then
+  target=Contacts
+  program=build/examples/contacts/Contacts
+  what="the contacts example and its table"
+  shift
+fi
 
 vyn_ensure_packages "${VYN_PACKAGES[@]}"
 
@@ -16,11 +27,11 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
 fi
 
 if [ ! -f build/build.ninja ]; then
-  echo "Building the demonstration program and its table in build/ (a couple of minutes the first time; later starts are immediate)..."
-  vyn_build RichEdit
+  echo "Building $what in build/ (a couple of minutes the first time; later starts are immediate)..."
+  vyn_build "$target"
 else
   # Brings it up to date; says nothing when there is nothing to do.
-  vyn_build RichEdit |
+  vyn_build "$target" |
     { grep --line-buffered -v -e '^ninja: no work to do' -e 'Re-checking globbed' || true; }
 fi
-exec build/demo/RichEdit "$@"
+exec "$program" "$@"

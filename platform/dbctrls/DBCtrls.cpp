@@ -25,19 +25,22 @@ namespace {
 constexpr std::uint32_t kTextEditCodes = TDBEditBinding::EditCodes({8, 13, 22, 24});
 
 // The binding of an edit or a memo: the field's edit text while the control has the focus and
-// the record can be changed, its display text otherwise.
-std::unique_ptr<TDBEditBinding> MakeTextBinding(TCustomEdit* C)
+// the record can be changed, its display text otherwise. A memo always shows the whole text of
+// a memo field, never its "(MEMO)" placeholder.
+std::unique_ptr<TDBEditBinding> MakeTextBinding(TCustomEdit* C, bool WholeBlobText)
 {
     auto binding = std::make_unique<TDBEditBinding>(C, kTextEditCodes);
     TDBEditBinding* b = binding.get();
     b->SetHooks({.DataChange =
-                     [C, b] {
+                     [C, b, WholeBlobText] {
                          TField* f = b->Field();
                          // Typing stops at what the field stores.
                          if (const auto* sized = dynamic_cast<TStringField*>(f))
                              C->SetMaxLength(sized->Size());
                          QString text;
-                         if (f)
+                         if (f && WholeBlobText && f->IsBlob())
+                             text = f->AsString();
+                         else if (f)
                              text = C->Focused() && b->DataLink()->CanModify() ? f->Text()
                                                                                : f->DisplayText();
                          C->SetText(text);
@@ -67,7 +70,7 @@ const TClassInfo& TDBEdit::StaticClassInfo()
 }
 VYN_REGISTER_CLASS(TDBEdit)
 
-TDBEdit::TDBEdit(TComponent* AOwner) : TEdit(AOwner), m_binding(MakeTextBinding(this)) {}
+TDBEdit::TDBEdit(TComponent* AOwner) : TEdit(AOwner), m_binding(MakeTextBinding(this, false)) {}
 
 TDBEdit::~TDBEdit()
 {
@@ -124,7 +127,7 @@ const TClassInfo& TDBMemo::StaticClassInfo()
 }
 VYN_REGISTER_CLASS(TDBMemo)
 
-TDBMemo::TDBMemo(TComponent* AOwner) : TMemo(AOwner), m_binding(MakeTextBinding(this)) {}
+TDBMemo::TDBMemo(TComponent* AOwner) : TMemo(AOwner), m_binding(MakeTextBinding(this, true)) {}
 
 TDBMemo::~TDBMemo()
 {

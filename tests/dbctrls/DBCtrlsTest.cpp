@@ -100,6 +100,10 @@ TEST_F(DBCtrlsTest, MemoEditsAndPosts)
     table->Post();
     EXPECT_EQ(table->FieldByName(QStringLiteral("Rich"))->AsString(),
               QStringLiteral("line one\r\ntwo"));
+    // Left, the memo still shows the text, not the field's "(MEMO)" placeholder.
+    Add<TDBEdit>(QStringLiteral("Name"), 40)->SetFocus();
+    EXPECT_FALSE(memo->Focused());
+    EXPECT_TRUE(memo->Text().startsWith(QStringLiteral("line one"))) << memo->Text().toStdString();
 }
 
 TEST_F(DBCtrlsTest, ComboShowsTheMatchingItemAndWritesTheChoiceBack)
