@@ -170,11 +170,21 @@ void TVynCustomDBCombo::Loaded()
     // The binding hears of the dataset opening and closing through the same notification;
     // the items follow after it.
     TFieldDataLink* link = DataLink();
-    link->OnActiveChange = [this, previous = link->OnActiveChange](TObject* Sender) {
-        previous(Sender);
+    m_chainedActiveChange = link->OnActiveChange;
+    m_chained = true;
+    link->OnActiveChange = [this](TObject* Sender) {
+        m_chainedActiveChange(Sender);
         RefreshItems(Sender);
     };
     RefreshItems(this);
+}
+
+TVynCustomDBCombo::~TVynCustomDBCombo()
+{
+    // The base destructor still closes the link, when this part is gone: the chained handler
+    // goes back first.
+    if (m_chained)
+        DataLink()->OnActiveChange = m_chainedActiveChange;
 }
 
 TVynListField* TVynCustomDBCombo::ModifiableListField() const

@@ -46,6 +46,7 @@ class TVynCustomDBCombo : public TDBComboBox
     VYN_CLASS(TVynCustomDBCombo, TDBComboBox)
 public:
     explicit TVynCustomDBCombo(TComponent* AOwner);
+    ~TVynCustomDBCombo() override;
 
     // Writing either reloads the items.
     void SetDataSource(TDataSource* Value);
@@ -69,6 +70,10 @@ protected:
 private:
     // The bound value-list field when the combo may change it, else null.
     TVynListField* ModifiableListField() const;
+
+    // The link's active-change handler that Loaded chained to.
+    TNotifyEvent m_chainedActiveChange;
+    bool m_chained = false;
 };
 
 // The value-list combo for forms: Enter moves on to the next control, and one loaded without
