@@ -4,6 +4,7 @@
 //
 // VYN_BENCH_SMOKE=1 shrinks every table so the run takes seconds.
 
+#include "bench/support/PeakMemory.h"
 #include "bench/support/RatioReporter.h"
 #include "platform/db/DBTables.h"
 
@@ -20,6 +21,8 @@
 #include <sqlite3.h>
 
 using namespace vyn;
+using vyn::bench::ChildPeakKb;
+using vyn::bench::PeakKb;
 using vyn::bench::Smoke;
 
 namespace {
@@ -200,15 +203,6 @@ void BM_LastPrior_Big(benchmark::State& state)
 }
 
 // (c) Peak memory of a walk and a Last/Prior run, one child process per size.
-long ChildPeakKb(int rows)
-{
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--child-walk"), QString::number(rows)});
-    child.waitForFinished(-1);
-    return child.readAllStandardOutput().trimmed().toLong();
-}
-
 void BM_PeakMemory(benchmark::State& state)
 {
     const int big = BigRows(), small = SmallRows() + 1;
@@ -222,16 +216,6 @@ void BM_PeakMemory(benchmark::State& state)
     state.counters["small_peak_MB"] = double(smallKb) / 1024;
     state.counters["big_peak_MB"] = double(bigKb) / 1024;
     state.counters["difference_MB"] = double(bigKb - smallKb) / 1024;
-}
-
-long PeakKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    f.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
 }
 
 int ChildWalk(int rows)

@@ -9,6 +9,7 @@
 // Five repetitions of each case, interleaved at random; medians with their ranges.
 // VYN_BENCH_SMOKE=1 shrinks the tables so the run takes seconds.
 
+#include "bench/support/PeakMemory.h"
 #include "bench/support/RatioReporter.h"
 #include "bench/support/RichRecords.h"
 #include "platform/db/DBTables.h"
@@ -260,25 +261,6 @@ void BM_ReplaceAll_UpdateFloor(benchmark::State& state)
 }
 
 // Peak memory of the walk, one child process per table size.
-long PeakKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    f.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
-long ChildPeakKb(int rows)
-{
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--child-walk"), QString::number(rows)});
-    child.waitForFinished(-1);
-    return child.readAllStandardOutput().trimmed().toLong();
-}
-
 int ChildWalk(int rows)
 {
     SearchForm f(EnsureTable(rows, false));
