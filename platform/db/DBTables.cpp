@@ -142,7 +142,8 @@ void TDatabase::SetDatabaseName(const QString& Value)
 void TDatabase::SetAliasName(const QString& Value)
 {
     if (m_connected)
-        DatabaseError(dekState, QStringLiteral("Cannot change the alias of a connected database"), this);
+        DatabaseError(dekState, QStringLiteral("Cannot change the alias of a connected database"),
+                      this);
     m_aliasName = Value;
     if (!Value.isEmpty())
         m_driverName.clear();
@@ -151,7 +152,8 @@ void TDatabase::SetAliasName(const QString& Value)
 void TDatabase::SetDriverName(const QString& Value)
 {
     if (m_connected)
-        DatabaseError(dekState, QStringLiteral("Cannot change the driver of a connected database"), this);
+        DatabaseError(dekState, QStringLiteral("Cannot change the driver of a connected database"),
+                      this);
     m_driverName = Value;
     if (!Value.isEmpty())
         m_aliasName.clear();
@@ -173,7 +175,8 @@ void TDatabase::SetConnected(bool Value)
     if (!m_aliasName.isEmpty()) {
         TSession::Alias alias;
         if (!Session->FindAlias(m_aliasName, alias))
-            DatabaseError(dekNotFound, QStringLiteral("Alias '%1' not found").arg(m_aliasName), this);
+            DatabaseError(dekNotFound, QStringLiteral("Alias '%1' not found").arg(m_aliasName),
+                          this);
         driver = alias.driver;
         const QString aliasPath = ParamValue(alias.params, QStringLiteral("PATH"));
         if (path.isEmpty())
@@ -183,7 +186,8 @@ void TDatabase::SetConnected(bool Value)
         path = QDir::currentPath();
     if (!QFileInfo(path).isDir())
         DatabaseError(
-            dekNotFound, QStringLiteral("Path '%1' of database '%2' not found").arg(path, m_databaseName));
+            dekNotFound,
+            QStringLiteral("Path '%1' of database '%2' not found").arg(path, m_databaseName));
     m_driver = &FindDriver(driver);
     m_directory = QFileInfo(path).absoluteFilePath();
     m_connected = true;
@@ -209,7 +213,8 @@ TDataSet* TDatabase::DataSets(int Index) const
 TDriver& TDatabase::Driver() const
 {
     if (!m_driver)
-        DatabaseError(dekConnection, QStringLiteral("Database '%1' is not connected").arg(m_databaseName));
+        DatabaseError(dekConnection,
+                      QStringLiteral("Database '%1' is not connected").arg(m_databaseName));
     return *m_driver;
 }
 
@@ -401,7 +406,8 @@ void TCursorDataSet::InternalEdit(TRecordBuffer& Buffer)
     TCursorRecord rec;
     m_cursor->Refresh();
     if (!m_cursor->FetchKey(Buffer.Key, rec))
-        DatabaseError(dekRecordDeleted, QStringLiteral("The record was deleted by another user"), this);
+        DatabaseError(dekRecordDeleted, QStringLiteral("The record was deleted by another user"),
+                      this);
     Buffer.Key = rec.Key;
     for (size_t i = 0; i < rec.Values.size() && i < Buffer.Values.size(); ++i)
         Buffer.Values[i] = rec.Values[i];
@@ -456,12 +462,14 @@ int TCursorDataSet::InternalRecNo(const TBookmark& Key) const
 }
 
 bool TCursorDataSet::InternalLocate(const QStringList& FieldNames,
-                                    const std::vector<Variant>& Values, std::vector<Variant>& Found)
+                                    const std::vector<Variant>& Values, std::vector<Variant>& Found,
+                                    TBookmark& FoundKey)
 {
     TCursorRecord rec;
     if (!m_cursor->Locate(FieldNames, Values, rec))
         return false;
     Found = std::move(rec.Values);
+    FoundKey = std::move(rec.Key);
     return true;
 }
 
@@ -491,6 +499,7 @@ const TClassInfo& TTable::StaticClassInfo()
             .Property("TableName", &C::TableName, &C::SetTableName)
             .Property("ReadOnly", &C::ReadOnly, &C::SetReadOnly)
             .Property("IndexFieldNames", &C::IndexFieldNames, &C::SetIndexFieldNames)
+            .Property("IndexName", &C::IndexName, &C::SetIndexName)
             .Property("MasterSource", &C::MasterSource, &C::SetMasterSource)
             .Property("MasterFields", &C::MasterFields, &C::SetMasterFields)
             .Build();
@@ -511,6 +520,9 @@ TTable::~TTable()
 void TTable::SetTableName(const QString& Value)
 {
     CheckInactive();
+    // The indexes read from the old table describe no other.
+    if (Value.compare(m_tableName, Qt::CaseInsensitive) != 0)
+        m_indexDefs.Clear();
     m_tableName = Value;
 }
 
@@ -522,12 +534,148 @@ void TTable::SetReadOnly(bool Value)
 
 void TTable::SetIndexFieldNames(const QString& Value)
 {
+    const QString oldFields = m_indexFieldNames, oldName = m_indexName;
     m_indexFieldNames = Value;
+    if (!Value.trimmed().isEmpty())
+        m_indexName.clear();
     if (Active() && Cursor()) {
-        CheckBrowseMode();
-        Cursor()->SetOrder(Value.split(QLatin1Char(';'), Qt::SkipEmptyParts));
+        try {
+            CheckBrowseMode();
+            Cursor()->SetOrder(CurrentOrder());
+        } catch (const EDatabaseError& e) {
+            m_indexFieldNames = oldFields;
+            m_indexName = oldName;
+            if (e.Component())
+                throw;
+            DatabaseError(e.Kind(), e.Message(), this);
+        }
+        InvalidateCounts();
         First();
     }
+}
+
+void TTable::SetIndexName(const QString& Value)
+{
+    const QString oldFields = m_indexFieldNames, oldName = m_indexName;
+    m_indexName = Value.trimmed();
+    if (!m_indexName.isEmpty())
+        m_indexFieldNames.clear();
+    if (Active() && Cursor()) {
+        try {
+            CheckBrowseMode();
+            Cursor()->SetOrder(CurrentOrder());
+        } catch (const EDatabaseError& e) {
+            m_indexFieldNames = oldFields;
+            m_indexName = oldName;
+            if (e.Component())
+                throw;
+            DatabaseError(e.Kind(), e.Message(), this);
+        }
+        InvalidateCounts();
+        First();
+    }
+}
+
+TOrder TTable::CurrentOrder() const
+{
+    TOrder order;
+    if (!m_indexName.isEmpty()) {
+        const TIndexDef* def = m_indexDefs.Find(m_indexName);
+        if (!def)
+            DatabaseError(
+                dekNotFound,
+                QStringLiteral("Table '%1' has no index '%2'").arg(m_tableName, m_indexName), this);
+        for (const QString& f : def->FieldList())
+            order.push_back({f, def->IsDescending(f), def->IsCaseInsensitive(f)});
+        return order;
+    }
+    for (const QString& part : SplitFieldNames(m_indexFieldNames)) {
+        TOrderField f;
+        f.Name = part;
+        const int colon = int(part.lastIndexOf(QLatin1Char(':')));
+        if (colon > 0) {
+            const QString flags = part.mid(colon + 1).trimmed().toUpper();
+            bool known = !flags.isEmpty();
+            for (const QChar c : flags)
+                known &= c == QLatin1Char('D') || c == QLatin1Char('N') || c == QLatin1Char('A');
+            if (!known)
+                DatabaseError(
+                    dekInvalidValue,
+                    QStringLiteral("'%1' in IndexFieldNames: after ':' only D (descending) "
+                                   "and N (without case) are known")
+                        .arg(part),
+                    this);
+            f.Name = part.left(colon).trimmed();
+            f.Descending = flags.contains(QLatin1Char('D'));
+            f.CaseInsensitive = flags.contains(QLatin1Char('N'));
+        }
+        order.push_back(f);
+    }
+    return order;
+}
+
+void TTable::WithCursor(const std::function<void(TTableCursor&)>& Action)
+{
+    try {
+        if (Active() && Cursor()) {
+            CheckBrowseMode();
+            Action(*Cursor());
+            return;
+        }
+        TDatabase* db = TargetDatabase();
+        auto cursor = db->Driver().OpenTable(db->Directory(), m_tableName, m_readOnly);
+        Action(*cursor);
+    } catch (const EDatabaseError& e) {
+        if (e.Component())
+            throw;
+        DatabaseError(e.Kind(), e.Message(), this);
+    }
+}
+
+void TTable::UpdateIndexDefs()
+{
+    WithCursor([this](TTableCursor& c) { c.GetIndexDefs(m_indexDefs); });
+}
+
+void TTable::AddIndex(const QString& Name, const QString& Fields, TIndexOptions Options,
+                      const QString& DescFields, const QString& CaseInsFields)
+{
+    TIndexDefs one;
+    one.Add(Name, Fields, Options, DescFields, CaseInsFields);
+    WithCursor([&](TTableCursor& c) {
+        c.AddIndex(one.Items(0));
+        c.GetIndexDefs(m_indexDefs);
+    });
+}
+
+void TTable::DeleteIndex(const QString& Name)
+{
+    if (Active() && m_indexName.compare(Name.trimmed(), Qt::CaseInsensitive) == 0)
+        DatabaseError(
+            dekState,
+            QStringLiteral("Index '%1' orders the open table; it cannot be deleted").arg(Name),
+            this);
+    WithCursor([&](TTableCursor& c) {
+        c.DeleteIndex(Name);
+        c.GetIndexDefs(m_indexDefs);
+    });
+}
+
+bool TTable::FindKey(const std::vector<Variant>& KeyValues)
+{
+    CheckActive();
+    const TOrder order = CurrentOrder();
+    if (order.empty())
+        DatabaseError(dekState,
+                      QStringLiteral("FindKey needs an order (IndexName or IndexFieldNames)"),
+                      this);
+    if (KeyValues.empty() || KeyValues.size() > order.size())
+        DatabaseError(dekInvalidValue,
+                      QStringLiteral("FindKey takes 1 to %1 values").arg(order.size()), this);
+    QStringList names;
+    for (size_t i = 0; i < KeyValues.size(); ++i)
+        names << order[i].Name;
+    return Locate(names.join(QLatin1Char(';')), KeyValues);
 }
 
 TDataSource* TTable::MasterSource() const
@@ -556,8 +704,10 @@ bool TTable::MasterValues(QStringList& DetailFields, std::vector<Variant>& Value
     const QStringList masterFields = m_masterFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (!master || !master->Active() || masterFields.isEmpty())
         return false;
-    // The detail's first index fields, or fields of the same names as the master's.
-    QStringList index = m_indexFieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    // The detail's first order fields, or fields of the same names as the master's.
+    QStringList index;
+    for (const TOrderField& f : CurrentOrder())
+        index << f.Name;
     for (int i = 0; i < masterFields.size(); ++i) {
         DetailFields << (i < index.size() ? index[i].trimmed() : masterFields[i].trimmed());
         Values.push_back(master->FieldByName(masterFields[i].trimmed())->AsVariant());
@@ -582,6 +732,7 @@ void TTable::MasterChanged(bool Reread)
     CheckBrowseMode();
     m_masterValues = values;
     Cursor()->SetRange(fields, values);
+    InvalidateCounts();
     First();
 }
 
@@ -590,7 +741,8 @@ std::unique_ptr<TTableCursor> TTable::CreateCursor(TDatabase* Database)
     if (m_tableName.isEmpty())
         DatabaseError(dekNotFound, QStringLiteral("Missing table name"), this);
     auto cursor = Database->Driver().OpenTable(Database->Directory(), m_tableName, m_readOnly);
-    cursor->SetOrder(m_indexFieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts));
+    cursor->GetIndexDefs(m_indexDefs);
+    cursor->SetOrder(CurrentOrder());
     QStringList fields;
     m_masterValues.clear();
     if (MasterValues(fields, m_masterValues))
@@ -645,7 +797,7 @@ void TTable::CreateTable()
         }
     }
     try {
-        db->Driver().CreateTable(db->Directory(), m_tableName, FieldDefs());
+        db->Driver().CreateTable(db->Directory(), m_tableName, FieldDefs(), m_indexDefs);
     } catch (const EDatabaseError& e) {
         DatabaseError(e.Kind(), e.Message(), this);
     }

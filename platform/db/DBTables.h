@@ -7,6 +7,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Driver.h"
 
+#include <functional>
 #include <memory>
 
 namespace vyn {
@@ -120,7 +121,7 @@ protected:
     int InternalRecordCount() const override;
     int InternalRecNo(const TBookmark& Key) const override;
     bool InternalLocate(const QStringList& FieldNames, const std::vector<Variant>& Values,
-                        std::vector<Variant>& Found) override;
+                        std::vector<Variant>& Found, TBookmark& FoundKey) override;
 
 private:
     enum class Crack { Bof, Eof, OnRecord };
@@ -134,8 +135,14 @@ private:
 
 class TMasterDataLink;
 
-// A table of a database: its records in the order of IndexFieldNames; with a MasterSource,
-// only those whose first index fields equal the master's MasterFields.
+// A table of a database: its records in the order of IndexName or IndexFieldNames; with a
+// MasterSource, only those whose first order fields equal the master's MasterFields.
+//
+// Orders, ranges, FindKey, Locate and lookups are searches of an index when the table has one
+// whose leading fields are the order's (or the looked-up fields): each read of the next records
+// seeks to where the last one ended. In an order that no index serves, each read of the next
+// records sorts the whole table (or range) again: fine for small tables, slow for large ones,
+// so give such an order an index (AddIndex).
 class TTable : public TCursorDataSet
 {
     VYN_CLASS(TTable, TCursorDataSet)
@@ -147,8 +154,28 @@ public:
     void SetTableName(const QString& Value);
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool Value);
+    // The order by fields: "Last;First", each field ascending and compared with case unless
+    // followed by ":D" (descending), ":N" (without regard to case) or ":DN". Setting it clears
+    // IndexName.
     QString IndexFieldNames() const { return m_indexFieldNames; }
     void SetIndexFieldNames(const QString& Value);
+    // The order of a named index of the table, with its directions and case rule; "" and no
+    // IndexFieldNames: the order records were added in. Setting it clears IndexFieldNames.
+    QString IndexName() const { return m_indexName; }
+    void SetIndexName(const QString& Value);
+    // The table's indexes: read from the table when it opens and after AddIndex or
+    // DeleteIndex; what CreateTable makes (the primary key's index among them).
+    TIndexDefs* IndexDefs() { return &m_indexDefs; }
+    // Reads the indexes from the table, open or not.
+    void UpdateIndexDefs();
+    // Adds an index to the table, open or not; a unique index over records that share a key
+    // raises a key violation and nothing is made.
+    void AddIndex(const QString& Name, const QString& Fields, TIndexOptions Options = {},
+                  const QString& DescFields = QString(), const QString& CaseInsFields = QString());
+    void DeleteIndex(const QString& Name);
+    // Moves to the first record whose leading order fields equal KeyValues; false, not moving,
+    // when none does.
+    bool FindKey(const std::vector<Variant>& KeyValues);
     TDataSource* MasterSource() const;
     void SetMasterSource(TDataSource* Value);
     QString MasterFields() const { return m_masterFields; }
@@ -157,7 +184,8 @@ public:
 
     bool CanModify() const override;
 
-    // Creates (or replaces) the table from FieldDefs.
+    // Creates (or replaces) the table from FieldDefs and IndexDefs (an ixPrimary index is its
+    // primary key; an auto-increment field is the key when none is given).
     void CreateTable();
     void EmptyTable();
     void DeleteTable();
@@ -169,6 +197,10 @@ protected:
 private:
     friend class TMasterDataLink;
     TDatabase* TargetDatabase();
+    // The fields of the current order, with their directions and case rules.
+    TOrder CurrentOrder() const;
+    // Runs Action on the open cursor, or on one opened for it when the table is closed.
+    void WithCursor(const std::function<void(TTableCursor&)>& Action);
     // The detail fields and the master's values they must equal.
     bool MasterValues(QStringList& DetailFields, std::vector<Variant>& Values) const;
     // Reread: the master's records were read again (opened, refreshed), so the detail's may
@@ -177,6 +209,8 @@ private:
 
     QString m_tableName;
     QString m_indexFieldNames;
+    QString m_indexName;
+    TIndexDefs m_indexDefs;
     QString m_masterFields;
     bool m_readOnly = false;
     std::unique_ptr<TMasterDataLink> m_masterLink;

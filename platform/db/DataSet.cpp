@@ -185,7 +185,8 @@ void TDataSet::BindFields()
         if (f->m_fieldKind == fkData) {
             const int i = m_fieldDefs.IndexOf(f->m_fieldName);
             if (i < 0)
-                DatabaseError(dekNotFound, QStringLiteral("Field '%1' not found").arg(f->m_fieldName), this);
+                DatabaseError(dekNotFound,
+                              QStringLiteral("Field '%1' not found").arg(f->m_fieldName), this);
             const TFieldDef& def = m_fieldDefs.Items(i);
             f->m_fieldNo = def.FieldNo;
             f->m_slot = i;
@@ -218,6 +219,7 @@ void TDataSet::SetActive(bool Value)
     }
     if (Value == Active() || m_opening)
         return;
+    InvalidateCounts();
     if (Value) {
         DoBeforeOpen();
         m_opening = true;
@@ -510,8 +512,20 @@ void TDataSet::First()
     m_active = 0;
     m_bof = true;
     m_eof = m_buffers.empty();
+    if (!m_buffers.empty()) {
+        m_recNoKey = m_buffers.front().Key;
+        m_recNoCache = 1;
+    }
     DataEvent(deDataSetChange, 0);
     DoAfterScroll();
+}
+
+void TDataSet::TrackRecNo(const TBookmark& From, int Moved)
+{
+    if (m_recNoCache < 0 || From != m_recNoKey || m_buffers.empty())
+        return;
+    m_recNoKey = m_buffers[size_t(m_active)].Key;
+    m_recNoCache += Moved;
 }
 
 void TDataSet::Last()
@@ -530,6 +544,10 @@ void TDataSet::Last()
     m_active = std::max(0, int(m_buffers.size()) - 1);
     m_eof = true;
     m_bof = m_buffers.empty();
+    if (!m_buffers.empty() && m_countCache >= 0) {
+        m_recNoKey = m_buffers.back().Key;
+        m_recNoCache = m_countCache;
+    }
     DataEvent(deDataSetChange, 0);
     DoAfterScroll();
 }
@@ -548,6 +566,7 @@ int TDataSet::MoveBy(int Distance)
         return 0;
     m_bof = m_eof = false;
     int moved = 0;
+    const TBookmark from = m_buffers[size_t(m_active)].Key;
     while (Distance > 0) {
         if (m_active < int(m_buffers.size()) - 1) {
             ++m_active;
@@ -573,6 +592,7 @@ int TDataSet::MoveBy(int Distance)
         --moved;
     }
     UpdateCursorPos();
+    TrackRecNo(from, moved);
     DataEvent(deDataSetScroll, moved);
     DoAfterScroll();
     return moved;
@@ -581,14 +601,28 @@ int TDataSet::MoveBy(int Distance)
 int TDataSet::RecordCount() const
 {
     CheckActive();
-    return InternalRecordCount();
+    if (m_countCache < 0)
+        m_countCache = InternalRecordCount();
+    return m_countCache;
 }
 
 int TDataSet::RecNo() const
 {
     if (!Active() || m_buffers.empty() || m_state == dsInsert)
         return -1;
-    return InternalRecNo(m_buffers[size_t(m_active)].Key);
+    const TBookmark& key = m_buffers[size_t(m_active)].Key;
+    if (m_recNoCache < 0 || key != m_recNoKey) {
+        m_recNoCache = InternalRecNo(key);
+        m_recNoKey = key;
+    }
+    return m_recNoCache;
+}
+
+void TDataSet::InvalidateCounts() const
+{
+    m_countCache = -1;
+    m_recNoCache = -1;
+    m_recNoKey.clear();
 }
 
 void TDataSet::DoBeforeScroll()
@@ -743,7 +777,8 @@ void TDataSet::CheckRequiredFields()
         if (f->Required() && !f->ReadOnly() && f->FieldKind() == fkData &&
             f->DataType() != ftAutoInc && f->IsNull()) {
             f->FocusControl();
-            DatabaseError(dekRequired, QStringLiteral("Field '%1' must have a value").arg(f->DisplayName()));
+            DatabaseError(dekRequired,
+                          QStringLiteral("Field '%1' must have a value").arg(f->DisplayName()));
         }
 }
 
@@ -759,6 +794,7 @@ void TDataSet::Post()
     TRecordBuffer& buf = m_buffers[size_t(m_active)];
     // A failed write leaves the record in edit or insert state with every value kept.
     InternalPost(buf, m_original, inserting);
+    InvalidateCounts();
     buf.Flag = bfCurrent;
     m_original.clear();
     m_insertedAt = -1;
@@ -837,6 +873,7 @@ void TDataSet::Delete()
     if (m_state == dsEdit)
         m_buffers[size_t(m_active)].Values = m_original;
     InternalDelete(m_buffers[size_t(m_active)]);
+    InvalidateCounts();
     m_original.clear();
     UpdateCursorPos();
     SetState(dsBrowse);
@@ -863,6 +900,7 @@ void TDataSet::Refresh()
     CheckBrowseMode();
     UpdateCursorPos();
     InternalRefresh();
+    InvalidateCounts();
     Resync({});
 }
 
@@ -901,7 +939,7 @@ int TDataSet::CompareBookmarks(const TBookmark& A, const TBookmark& B) const
 // --- Look-ups ----------------------------------------------------------------------------------
 
 bool TDataSet::InternalLocate(const QStringList& FieldNames, const std::vector<Variant>& Values,
-                              std::vector<Variant>& Found)
+                              std::vector<Variant>& Found, TBookmark& FoundKey)
 {
     // Only what is buffered: a driver with a cursor looks the table up itself.
     for (const TRecordBuffer& b : m_buffers) {
@@ -913,20 +951,17 @@ bool TDataSet::InternalLocate(const QStringList& FieldNames, const std::vector<V
         }
         if (match) {
             Found = b.Values;
+            FoundKey = b.Key;
             return true;
         }
     }
     return false;
 }
 
-Variant TDataSet::Lookup(const QString& KeyFields, const std::vector<Variant>& KeyValues,
-                         const QString& ResultField)
+bool TDataSet::FindKeyValues(const QString& KeyFields, const std::vector<Variant>& KeyValues,
+                             std::vector<Variant>& Found, TBookmark& FoundKey)
 {
-    CheckActive();
-    QStringList names;
-    for (const QString& n : KeyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        names << n.trimmed();
-    TField* result = FieldByName(ResultField);
+    const QStringList names = SplitFieldNames(KeyFields);
     std::vector<Variant> keys = KeyValues;
     // Compare in each key field's own type: 1 and "1" find the same record.
     for (size_t i = 0; i < keys.size() && i < size_t(names.size()); ++i) {
@@ -934,14 +969,34 @@ Variant TDataSet::Lookup(const QString& KeyFields, const std::vector<Variant>& K
         try {
             keys[i] = f->Normalize(keys[i]);
         } catch (const Exception&) {
-            return Variant(Null);
+            return false;
         }
     }
+    return InternalLocate(names, keys, Found, FoundKey);
+}
+
+Variant TDataSet::Lookup(const QString& KeyFields, const std::vector<Variant>& KeyValues,
+                         const QString& ResultField)
+{
+    CheckActive();
+    TField* result = FieldByName(ResultField);
     std::vector<Variant> found;
-    if (!InternalLocate(names, keys, found) || result->m_slot < 0 ||
+    TBookmark key;
+    if (!FindKeyValues(KeyFields, KeyValues, found, key) || result->m_slot < 0 ||
         result->m_slot >= int(found.size()))
         return Variant(Null);
     return found[size_t(result->m_slot)];
+}
+
+bool TDataSet::Locate(const QString& KeyFields, const std::vector<Variant>& KeyValues)
+{
+    CheckBrowseMode();
+    std::vector<Variant> found;
+    TBookmark key;
+    if (!FindKeyValues(KeyFields, KeyValues, found, key) || key.isEmpty())
+        return false;
+    GotoBookmark(key);
+    return true;
 }
 
 // --- Field values ----------------------------------------------------------------------------
@@ -963,7 +1018,8 @@ void TDataSet::SetFieldValue(TField* Field, const Variant& Value)
     if (!calcWrite && m_state != dsEdit && m_state != dsInsert && m_state != dsSetKey)
         DatabaseError(dekState, QStringLiteral("Dataset not in edit or insert mode"), this);
     if (!calcWrite && Field->FieldKind() == fkData && !Field->CanModify())
-        DatabaseError(dekReadOnly, QStringLiteral("Field '%1' cannot be modified").arg(Field->DisplayName()));
+        DatabaseError(dekReadOnly,
+                      QStringLiteral("Field '%1' cannot be modified").arg(Field->DisplayName()));
     TRecordBuffer* buf = ActiveBuffer();
     if (!buf || Field->m_slot < 0 || Field->m_slot >= int(buf->Values.size()))
         DatabaseError(

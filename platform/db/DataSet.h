@@ -52,9 +52,13 @@ public:
     bool IsEmpty() const { return Active() && m_buffers.empty(); }
     bool Bof() const { return m_bof; }
     bool Eof() const { return m_eof; }
-    // Number of records; -1 when the driver cannot tell cheaply.
+    // Number of records; -1 when the driver cannot tell cheaply. Counted once and kept until
+    // a record is inserted or deleted, the data are refreshed or the records change (order,
+    // range, re-open); another program's inserts show after a Refresh.
     int RecordCount() const;
-    // 1-based position of the current record, or -1.
+    // 1-based position of the current record, or -1. Kept across First, Next, Prior and
+    // MoveBy; after a jump (Last, a bookmark, Locate, a post) counted again, which costs a
+    // count of the records before the current one.
     int RecNo() const;
 
     // --- Moves
@@ -87,6 +91,9 @@ public:
     // KeyValues; Null when there is none. The current record stays.
     Variant Lookup(const QString& KeyFields, const std::vector<Variant>& KeyValues,
                    const QString& ResultField);
+    // Moves to the first record in the current order whose KeyFields equal KeyValues; false,
+    // not moving, when there is none.
+    bool Locate(const QString& KeyFields, const std::vector<Variant>& KeyValues);
 
     // --- Controls
     void DisableControls();
@@ -149,10 +156,12 @@ protected:
     virtual int InternalCompareBookmarks(const TBookmark& A, const TBookmark& B) const = 0;
     virtual int InternalRecordCount() const = 0;
     virtual int InternalRecNo(const TBookmark& Key) const = 0;
-    // The values of the first record whose fields equal Values, without moving; the base
-    // walks the records.
+    // The values and key of the first record whose fields equal Values, without moving; the
+    // base looks only at the buffered records.
     virtual bool InternalLocate(const QStringList& FieldNames, const std::vector<Variant>& Values,
-                                std::vector<Variant>& Found);
+                                std::vector<Variant>& Found, TBookmark& FoundKey);
+    // The records changed in number or order: RecordCount and RecNo are counted again.
+    void InvalidateCounts() const;
 
     // --- Scroll control for descendants and the library's own routines.
     void DoBeforeScroll();
@@ -187,6 +196,14 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+    bool FindKeyValues(const QString& KeyFields, const std::vector<Variant>& KeyValues,
+                       std::vector<Variant>& Found, TBookmark& FoundKey);
+    // The current record's position, known without counting after a move of Moved records.
+    void TrackRecNo(const TBookmark& From, int Moved);
+
+    mutable int m_countCache = -1;
+    mutable int m_recNoCache = -1;
+    mutable TBookmark m_recNoKey;
     friend class TField;
     friend class TDataSource;
     friend class TDataLink;

@@ -19,6 +19,15 @@ struct TCursorRecord
     std::vector<Variant> Values; // one per field definition
 };
 
+// One field of an order: descending, or compared without regard to (ASCII) case.
+struct TOrderField
+{
+    QString Name;
+    bool Descending = false;
+    bool CaseInsensitive = false;
+};
+using TOrder = std::vector<TOrderField>;
+
 // An open table in a chosen order. Keys name records and carry what is needed to find the
 // place of a record that has gone.
 class TTableCursor
@@ -29,7 +38,14 @@ public:
     virtual void GetFieldDefs(TFieldDefs& Defs) = 0;
     virtual bool ReadOnly() const = 0;
     // Orders the records by these fields (then by their identity); empty: natural order.
-    virtual void SetOrder(const QStringList& FieldNames) = 0;
+    virtual void SetOrder(const TOrder& Fields) = 0;
+
+    // The table's indexes, its primary key's among them; none for a query.
+    virtual void GetIndexDefs(TIndexDefs& Defs) = 0;
+    // Adds an index to the table (a unique one fails with a key violation naming it when
+    // records already share a key); removes one by name. Queries raise EDatabaseError.
+    virtual void AddIndex(const TIndexDef& Def) = 0;
+    virtual void DeleteIndex(const QString& Name) = 0;
 
     // The record after (before) From in the order; an empty From means the start (the end).
     virtual bool FetchNext(const TBookmark& From, TCursorRecord& Out) = 0;
@@ -38,8 +54,9 @@ public:
     virtual bool FetchKey(const TBookmark& Key, TCursorRecord& Out) = 0;
     virtual bool KeyExists(const TBookmark& Key) = 0;
     virtual int CompareKeys(const TBookmark& A, const TBookmark& B) = 0;
+    // Counted by the engine on each call; the dataset keeps the count between changes.
     virtual int RecordCount() = 0;
-    // 1-based position of the record a key names.
+    // 1-based position of the record a key names: a count, on each call.
     virtual int RecNo(const TBookmark& Key) = 0;
 
     // Writes. Values are updated with what the database stored (keys it gave). Update and
@@ -74,8 +91,9 @@ public:
     virtual QString Name() const = 0;
     virtual std::unique_ptr<TTableCursor> OpenTable(const QString& Folder, const QString& TableName,
                                                     bool ReadOnly) = 0;
+    // Creates the table with its indexes (the primary key's among them).
     virtual void CreateTable(const QString& Folder, const QString& TableName,
-                             const TFieldDefs& Defs) = 0;
+                             const TFieldDefs& Defs, const TIndexDefs& Indexes) = 0;
     virtual void DeleteTable(const QString& Folder, const QString& TableName) = 0;
     virtual void EmptyTable(const QString& Folder, const QString& TableName) = 0;
     virtual bool TableExists(const QString& Folder, const QString& TableName) = 0;

@@ -63,6 +63,106 @@ const TFieldDef* TFieldDefs::Find(const QString& Name) const
 
 // ---------------------------------------------------------------------------------------------
 
+QStringList SplitFieldNames(const QString& Names)
+{
+    QStringList out;
+    for (const QString& part : Names.split(QLatin1Char(';'))) {
+        const QString name = part.trimmed();
+        if (!name.isEmpty())
+            out << name;
+    }
+    return out;
+}
+
+namespace {
+
+bool Names(const QString& list, const QString& field)
+{
+    for (const QString& n : SplitFieldNames(list))
+        if (n.compare(field, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QStringList TIndexDef::FieldList() const
+{
+    return SplitFieldNames(Fields);
+}
+
+bool TIndexDef::IsDescending(const QString& Field) const
+{
+    return Options.Contains(ixDescending) || Names(DescFields, Field);
+}
+
+bool TIndexDef::IsCaseInsensitive(const QString& Field) const
+{
+    return Options.Contains(ixCaseInsensitive) || Names(CaseInsFields, Field);
+}
+
+TIndexDef& TIndexDefs::Add(const QString& Name, const QString& Fields, TIndexOptions Options,
+                           const QString& DescFields, const QString& CaseInsFields)
+{
+    const QString name = Name.trimmed();
+    if (SplitFieldNames(Fields).isEmpty())
+        DatabaseError(dekInvalidValue,
+                      QStringLiteral("Index '%1' needs at least one field").arg(name));
+    if (Options.Contains(ixPrimary)) {
+        if (Primary())
+            DatabaseError(dekInvalidValue, QStringLiteral("A table has only one primary key"));
+    } else if (name.isEmpty()) {
+        DatabaseError(dekInvalidValue, QStringLiteral("An index needs a name"));
+    }
+    if (!name.isEmpty() && IndexOf(name) >= 0)
+        DatabaseError(dekInvalidValue, QStringLiteral("Duplicate index name '%1'").arg(name));
+    TIndexDef def(Options.Contains(ixPrimary) ? QString() : name, Fields, Options, DescFields,
+                  CaseInsFields);
+    if (def.Options.Contains(ixPrimary))
+        def.Options.Include(ixUnique);
+    m_defs.push_back(std::move(def));
+    return m_defs.back();
+}
+
+int TIndexDefs::IndexOf(const QString& Name) const
+{
+    const QString name = Name.trimmed();
+    for (size_t i = 0; i < m_defs.size(); ++i)
+        if (name.isEmpty() ? m_defs[i].Options.Contains(ixPrimary)
+                           : m_defs[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+const TIndexDef* TIndexDefs::Find(const QString& Name) const
+{
+    const int i = IndexOf(Name);
+    return i < 0 ? nullptr : &m_defs[size_t(i)];
+}
+
+const TIndexDef* TIndexDefs::Primary() const
+{
+    for (const TIndexDef& d : m_defs)
+        if (d.Options.Contains(ixPrimary))
+            return &d;
+    return nullptr;
+}
+
+const TIndexDef* TIndexDefs::FindForFields(const QStringList& Fields) const
+{
+    for (const TIndexDef& d : m_defs) {
+        const QStringList own = d.FieldList();
+        bool match = !Fields.isEmpty() && own.size() >= Fields.size();
+        for (int i = 0; match && i < Fields.size(); ++i)
+            match = own[i].compare(Fields[i].trimmed(), Qt::CaseInsensitive) == 0;
+        if (match)
+            return &d;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+
 const TClassInfo& TField::StaticClassInfo()
 {
     using C = TField;
@@ -234,12 +334,14 @@ QString TField::GetAsString() const
 void TField::ConvertError(const QString& TypeName) const
 {
     DatabaseError(
-        dekInvalidValue, QStringLiteral("Cannot access field '%1' as type %2").arg(DisplayName(), TypeName));
+        dekInvalidValue,
+        QStringLiteral("Cannot access field '%1' as type %2").arg(DisplayName(), TypeName));
 }
 
 void TField::InvalidValue() const
 {
-    DatabaseError(dekInvalidValue, QStringLiteral("Invalid value for field '%1'").arg(DisplayName()));
+    DatabaseError(dekInvalidValue,
+                  QStringLiteral("Invalid value for field '%1'").arg(DisplayName()));
 }
 
 int TField::GetAsInteger() const
@@ -827,7 +929,8 @@ void TBooleanField::SetAsString(const QString& Value)
              (!f.isEmpty() && f.startsWith(Value, Qt::CaseInsensitive)))
         SetAsBoolean(false);
     else
-        DatabaseError(dekInvalidValue, QStringLiteral("'%1' is not a valid boolean value for field '%2'")
+        DatabaseError(dekInvalidValue,
+                      QStringLiteral("'%1' is not a valid boolean value for field '%2'")
                           .arg(Value, DisplayName()));
 }
 
@@ -885,7 +988,8 @@ void TDateTimeField::SetAsString(const QString& Value)
     if (!dt.isValid())
         dt = QDateTime::fromString(Value.trimmed(), Qt::ISODate);
     if (!dt.isValid())
-        DatabaseError(dekInvalidValue, QStringLiteral("'%1' is not a valid date and time for field '%2'")
+        DatabaseError(dekInvalidValue,
+                      QStringLiteral("'%1' is not a valid date and time for field '%2'")
                           .arg(Value, DisplayName()));
     SetAsDateTime(dt);
 }

@@ -51,6 +51,60 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
+// Index definitions: the orders a table keeps, and its keys.
+
+VYN_ENUM(TIndexOption, ixPrimary, ixUnique, ixDescending, ixCaseInsensitive)
+using TIndexOptions = Set<TIndexOption>;
+
+// An index of a table: its fields in order ("Last;First"), whether its key is the table's
+// primary key or unique, and which fields sort descending or compare without case (all of
+// them with ixDescending / ixCaseInsensitive, else those named in DescFields / CaseInsFields).
+class TIndexDef
+{
+public:
+    TIndexDef() = default;
+    TIndexDef(QString name, QString fields, TIndexOptions options = {},
+              QString descFields = QString(), QString caseInsFields = QString())
+        : Name(std::move(name)), Fields(std::move(fields)), Options(options),
+          DescFields(std::move(descFields)), CaseInsFields(std::move(caseInsFields))
+    {}
+    QString Name; // the primary key's index has no name
+    QString Fields;
+    TIndexOptions Options;
+    QString DescFields;
+    QString CaseInsFields;
+
+    QStringList FieldList() const;
+    bool IsDescending(const QString& Field) const;
+    bool IsCaseInsensitive(const QString& Field) const;
+};
+
+class TIndexDefs
+{
+public:
+    int Count() const { return int(m_defs.size()); }
+    const TIndexDef& Items(int Index) const { return m_defs.at(size_t(Index)); }
+    // Adds a definition; a name used twice, a second primary key or no fields raise
+    // EDatabaseError.
+    TIndexDef& Add(const QString& Name, const QString& Fields, TIndexOptions Options = {},
+                   const QString& DescFields = QString(), const QString& CaseInsFields = QString());
+    void Clear() { m_defs.clear(); }
+    // By name, without regard to case; the primary key's by "".
+    int IndexOf(const QString& Name) const;
+    const TIndexDef* Find(const QString& Name) const;
+    const TIndexDef* Primary() const;
+    // The first index whose leading fields are these (in order, without regard to case).
+    const TIndexDef* FindForFields(const QStringList& Fields) const;
+    void Assign(const TIndexDefs& Other) { m_defs = Other.m_defs; }
+
+private:
+    std::vector<TIndexDef> m_defs;
+};
+
+// Splits "A;B; C" into its names; empty parts are dropped.
+QStringList SplitFieldNames(const QString& Names);
+
+// ---------------------------------------------------------------------------------------------
 
 using TFieldNotifyEvent = Event<void(TField* Sender)>;
 using TFieldGetTextEvent = Event<void(TField* Sender, QString& Text, bool DisplayText)>;

@@ -130,10 +130,31 @@ KeysetCursor::KeysetCursor(std::shared_ptr<Connection> conn, QString label)
     : m_conn(std::move(conn)), m_label(std::move(label))
 {}
 
-void KeysetCursor::SetOrder(const QStringList& FieldNames)
+void KeysetCursor::SetOrder(const TOrder& Fields)
 {
-    m_sortCols = Columns(FieldNames, QStringLiteral("order by"));
+    QStringList names;
+    for (const TOrderField& f : Fields)
+        names << f.Name;
+    const std::vector<int> cols = Columns(names, QStringLiteral("order by"));
+    std::vector<SortCol> sort;
+    for (size_t i = 0, c = 0; i < Fields.size(); ++i)
+        if (!Fields[i].Name.trimmed().isEmpty())
+            sort.push_back({cols[c++], Fields[i].Descending, Fields[i].CaseInsensitive});
+    m_sort = std::move(sort);
     Refresh();
+}
+
+void KeysetCursor::AddIndex(const TIndexDef& Def)
+{
+    throw EDatabaseError(
+        QStringLiteral("'%1' is a query; index '%2' cannot be added").arg(m_label, Def.Name),
+        dekState);
+}
+
+void KeysetCursor::DeleteIndex(const QString& Name)
+{
+    throw EDatabaseError(QStringLiteral("'%1' is a query; it has no index '%2'").arg(m_label, Name),
+                         dekNotFound);
 }
 
 void KeysetCursor::SetRange(const QStringList& FieldNames, const std::vector<Variant>& Values)
@@ -195,9 +216,9 @@ int KeysetCursor::CompareKeys(const TBookmark& A, const TBookmark& B)
     Key a, b;
     if (!DecodeKey(A, a) || !DecodeKey(B, b))
         return 0;
-    for (size_t i = 0; i < a.sort.size() && i < b.sort.size(); ++i)
-        if (const int c = CompareValues(a.sort[i], b.sort[i]))
-            return c;
+    for (size_t i = 0; i < a.sort.size() && i < b.sort.size() && i < m_sort.size(); ++i)
+        if (const int c = CompareValues(a.sort[i], b.sort[i], m_sort[i].nocase))
+            return m_sort[i].desc ? -c : c;
     return a.rowid < b.rowid ? -1 : (a.rowid > b.rowid ? 1 : 0);
 }
 
@@ -219,13 +240,14 @@ int KeysetCursor::RecNo(const TBookmark& KeyBytes)
     Key k;
     if (!DecodeKey(KeyBytes, k))
         return -1;
-    QString where;
-    Params params;
-    Where(&k, false, where, params);
-    StatementLease s =
-        m_conn->Prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(m_tableRef, where));
-    BindAll(*s, params);
-    return s->Step() ? int(s->Int(0)) + 1 : -1;
+    int before = 0;
+    for (const Segment& seg : Beyond(&k, false)) {
+        StatementLease s = m_conn->Prepare(
+            QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(m_tableRef, seg.where));
+        BindAll(*s, seg.params);
+        before += s->Step() ? int(s->Int(0)) : 0;
+    }
+    return before + 1;
 }
 
 TBookmark KeysetCursor::Insert(std::vector<Variant>& Values)
@@ -422,13 +444,20 @@ std::vector<int> KeysetCursor::Columns(const QStringList& names, const QString& 
     return cols;
 }
 
-int KeysetCursor::CompareValues(const Variant& a, const Variant& b)
+int KeysetCursor::CompareValues(const Variant& a, const Variant& b, bool nocase)
 {
     // Nulls first, as the database orders them.
     if (a.IsEmpty() || b.IsEmpty())
         return a.IsEmpty() == b.IsEmpty() ? 0 : (a.IsEmpty() ? -1 : 1);
     if (a.Type() == TVarType::String || b.Type() == TVarType::String) {
-        const QByteArray x = a.ToString().toUtf8(), y = b.ToString().toUtf8();
+        QByteArray x = a.ToString().toUtf8(), y = b.ToString().toUtf8();
+        if (nocase) {
+            // As SQLite's NOCASE: ASCII letters only.
+            for (QByteArray* t : {&x, &y})
+                for (char& ch : *t)
+                    if (ch >= 'A' && ch <= 'Z')
+                        ch = char(ch - 'A' + 'a');
+        }
         return x < y ? -1 : (y < x ? 1 : 0);
     }
     if (a.Type() == TVarType::Bytes || b.Type() == TVarType::Bytes) {
@@ -443,13 +472,19 @@ int KeysetCursor::CompareValues(const Variant& a, const Variant& b)
     return x < y ? -1 : (y < x ? 1 : 0);
 }
 
+QString KeysetCursor::SortExpr(size_t i) const
+{
+    const QString name = Quote(m_defs.Items(m_sort[i].col).Name);
+    return m_sort[i].nocase ? name + QStringLiteral(" COLLATE NOCASE") : name;
+}
+
 QString KeysetCursor::OrderBy(bool forward) const
 {
-    const QString dir = forward ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
     QStringList parts;
-    for (int c : m_sortCols)
-        parts << Quote(m_defs.Items(c).Name) + dir;
-    parts << m_rowid + dir;
+    for (size_t i = 0; i < m_sort.size(); ++i)
+        parts << SortExpr(i) +
+                     (forward != m_sort[i].desc ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+    parts << m_rowid + (forward ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
     return parts.join(QLatin1Char(','));
 }
 
@@ -462,38 +497,72 @@ void KeysetCursor::RangeCondition(QStringList& conds, Params& params) const
     }
 }
 
-void KeysetCursor::Where(const Key* k, bool after, QString& where, Params& params) const
+std::vector<KeysetCursor::Segment> KeysetCursor::Beyond(const Key* k, bool after) const
 {
-    QStringList conds;
-    RangeCondition(conds, params);
-    if (k) {
-        QString expr = after ? m_rowid + QStringLiteral(">?") : m_rowid + QStringLiteral("<?");
-        Params tail{{Variant(static_cast<long long>(k->rowid)), ftInteger}};
-        for (int i = int(m_sortCols.size()) - 1; i >= 0; --i) {
-            const TFieldDef& d = m_defs.Items(m_sortCols[size_t(i)]);
-            const QString c = Quote(d.Name);
-            const Variant v = size_t(i) < k->sort.size() ? k->sort[size_t(i)] : Variant(Null);
-            Params p;
-            QString beyond, equal;
-            if (v.IsEmpty()) {
-                beyond = after ? c + QStringLiteral(" IS NOT NULL") : QStringLiteral("0");
-                equal = c + QStringLiteral(" IS NULL");
-            } else {
-                beyond = after ? c + QStringLiteral(">?")
-                               : QStringLiteral("(%1<? OR %1 IS NULL)").arg(c);
-                equal = c + QStringLiteral("=?");
-                p.emplace_back(v, d.DataType);
-            }
-            Params next = p;
-            next.insert(next.end(), p.begin(), p.end());
-            next.insert(next.end(), tail.begin(), tail.end());
-            expr = QStringLiteral("(%1 OR (%2 AND %3))").arg(beyond, equal, expr);
-            tail = next;
+    QStringList range;
+    Params rangeParams;
+    RangeCondition(range, rangeParams);
+    auto segment = [&](const QString& cond, const Params& p) {
+        QStringList conds = range;
+        if (!cond.isEmpty())
+            conds << cond;
+        Params all = rangeParams;
+        all.insert(all.end(), p.begin(), p.end());
+        return Segment{conds.isEmpty() ? QStringLiteral("1") : conds.join(QStringLiteral(" AND ")),
+                       std::move(all)};
+    };
+    if (!k)
+        return {segment(QString(), {})};
+
+    // From the last sort column back to the second: beyond the key in this column, or equal in
+    // it and beyond in the rest. A column walked upwards has its nulls behind the key (they sort
+    // first); walked downwards, ahead of it.
+    const auto value = [&](size_t i) { return i < k->sort.size() ? k->sort[i] : Variant(Null); };
+    QString rest = m_rowid + (after ? QStringLiteral(">?") : QStringLiteral("<?"));
+    Params restParams{{Variant(static_cast<long long>(k->rowid)), ftInteger}};
+    for (size_t i = m_sort.size(); i-- > 1;) {
+        const QString c = SortExpr(i);
+        const TFieldType type = m_defs.Items(m_sort[i].col).DataType;
+        const bool up = after != m_sort[i].desc;
+        const Variant v = value(i);
+        Params p;
+        QString beyond, equal;
+        if (v.IsEmpty()) {
+            beyond = up ? c + QStringLiteral(" IS NOT NULL") : QStringLiteral("0");
+            equal = c + QStringLiteral(" IS NULL");
+        } else {
+            beyond = up ? c + QStringLiteral(">?") : QStringLiteral("(%1<? OR %1 IS NULL)").arg(c);
+            equal = c + QStringLiteral("=?");
+            p.emplace_back(v, type);
         }
-        conds << expr;
-        params.insert(params.end(), tail.begin(), tail.end());
+        Params next = p;
+        next.insert(next.end(), p.begin(), p.end());
+        next.insert(next.end(), restParams.begin(), restParams.end());
+        rest = QStringLiteral("(%1 OR (%2 AND %3))").arg(beyond, equal, rest);
+        restParams = std::move(next);
     }
-    where = conds.isEmpty() ? QStringLiteral("1") : conds.join(QStringLiteral(" AND "));
+    if (m_sort.empty())
+        return {segment(rest, restParams)};
+
+    const QString c = SortExpr(0);
+    const TFieldType type = m_defs.Items(m_sort[0].col).DataType;
+    const bool up = after != m_sort[0].desc;
+    const Variant v = value(0);
+    if (v.IsEmpty()) {
+        // Among the nulls first; then, walking upwards, every value.
+        std::vector<Segment> out{segment(c + QStringLiteral(" IS NULL AND ") + rest, restParams)};
+        if (up)
+            out.push_back(segment(c + QStringLiteral(" IS NOT NULL"), {}));
+        return out;
+    }
+    Params p{{v, type}, {v, type}, {v, type}};
+    p.insert(p.end(), restParams.begin(), restParams.end());
+    const QString cond = up ? QStringLiteral("%1>=? AND (%1>? OR (%1=? AND %2))").arg(c, rest)
+                            : QStringLiteral("%1<=? AND (%1<? OR (%1=? AND %2))").arg(c, rest);
+    std::vector<Segment> out{segment(cond, p)};
+    if (!up)
+        out.push_back(segment(c + QStringLiteral(" IS NULL"), {}));
+    return out;
 }
 
 void KeysetCursor::ReadRow(const Statement& s, TCursorRecord& out) const
@@ -503,8 +572,8 @@ void KeysetCursor::ReadRow(const Statement& s, TCursorRecord& out) const
     out.Values.resize(size_t(m_defs.Count()));
     for (int i = 0; i < m_defs.Count(); ++i)
         out.Values[size_t(i)] = s.Column(i + 1, m_defs.Items(i).DataType);
-    for (int c : m_sortCols)
-        k.sort.push_back(out.Values[size_t(c)]);
+    for (const SortCol& c : m_sort)
+        k.sort.push_back(out.Values[size_t(c.col)]);
     if (!m_idColumn.isEmpty())
         k.id = s.Column(m_defs.Count() + 1, ftBlob).ToBytes();
     out.Key = EncodeKey(k);
@@ -522,18 +591,21 @@ bool KeysetCursor::Fetch(const TBookmark& from, bool forward, TCursorRecord& out
     Key k;
     if (!from.isEmpty() && !DecodeKey(from, k))
         return false;
-    QString where;
-    Params params;
-    Where(from.isEmpty() ? nullptr : &k, forward, where, params);
-    const QString sql = m_select + QStringLiteral(" WHERE ") + where +
-                        QStringLiteral(" ORDER BY ") + OrderBy(forward) +
-                        QStringLiteral(" LIMIT %1").arg(ReadAhead);
-    StatementLease s = m_conn->Prepare(sql);
-    BindAll(*s, params);
-    while (s->Step()) {
-        TCursorRecord r;
-        ReadRow(*s, r);
-        m_ahead.push_back(std::move(r));
+    for (const Segment& seg : Beyond(from.isEmpty() ? nullptr : &k, forward)) {
+        const int want = ReadAhead - int(m_ahead.size());
+        if (want <= 0)
+            break;
+        const QString sql = m_select + QStringLiteral(" WHERE ") + seg.where +
+                            QStringLiteral(" ORDER BY ") + OrderBy(forward) +
+                            QStringLiteral(" LIMIT ?");
+        StatementLease s = m_conn->Prepare(sql);
+        BindAll(*s, seg.params);
+        s->Bind(int(seg.params.size()) + 1, Variant(want), ftInteger);
+        while (s->Step()) {
+            TCursorRecord r;
+            ReadRow(*s, r);
+            m_ahead.push_back(std::move(r));
+        }
     }
     if (m_ahead.empty())
         return false;
@@ -546,11 +618,216 @@ bool KeysetCursor::Fetch(const TBookmark& from, bool forward, TCursorRecord& out
 
 // --- The cursor over a table file ------------------------------------------------------------
 
+QString IndexedColumns(const TIndexDef& def, const TFieldDefs& fields, const QString& label)
+{
+    QStringList cols;
+    for (const QString& name : def.FieldList()) {
+        const TFieldDef* f = fields.Find(name);
+        if (!f)
+            throw EDatabaseError(
+                QStringLiteral("Index '%1' of '%2' names no field '%3'").arg(def.Name, label, name),
+                dekNotFound);
+        QString col = Quote(f->Name);
+        if (def.IsCaseInsensitive(name))
+            col += QStringLiteral(" COLLATE NOCASE");
+        if (def.IsDescending(name))
+            col += QStringLiteral(" DESC");
+        cols << col;
+    }
+    return cols.join(QLatin1Char(','));
+}
+
 ParadoxCursor::ParadoxCursor(const QString& path, const QString& label, bool readOnly)
     : KeysetCursor(std::make_shared<Connection>(path, readOnly, false, label), label)
 {
-    const QString table = SoleTable(*m_conn, label);
-    Configure(Quote(table), ReadColumns(*m_conn, QString(), table));
+    m_table = SoleTable(*m_conn, label);
+    Configure(Quote(m_table), ReadColumns(*m_conn, QString(), m_table));
+}
+
+void ParadoxCursor::GetIndexDefs(TIndexDefs& Defs)
+{
+    Defs.Clear();
+    // An INTEGER PRIMARY KEY is the row number itself and has no index of its own.
+    {
+        StatementLease info =
+            m_conn->Prepare(QStringLiteral("PRAGMA table_info(%1)").arg(Quote(m_table)));
+        QStringList pk;
+        QString type;
+        while (info->Step())
+            if (info->Int(5) > 0) {
+                pk << info->Column(1, ftString).ToString();
+                type = info->Column(2, ftString).ToString().trimmed().toUpper();
+            }
+        if (pk.size() == 1 &&
+            (type == QLatin1String("INTEGER") || type.startsWith(QLatin1String("INTEGER "))))
+            Defs.Add(QString(), pk.first(), {ixPrimary, ixUnique});
+    }
+    struct Listed
+    {
+        QString name;
+        bool unique;
+        bool primary;
+    };
+    std::vector<Listed> listed;
+    {
+        StatementLease list =
+            m_conn->Prepare(QStringLiteral("PRAGMA index_list(%1)").arg(Quote(m_table)));
+        while (list->Step())
+            listed.push_back({list->Column(1, ftString).ToString(), list->Int(2) != 0,
+                              list->Column(3, ftString).ToString() == QLatin1String("pk")});
+    }
+    for (auto it = listed.rbegin(); it != listed.rend(); ++it) {
+        QStringList fields, desc, nocase;
+        bool expression = false;
+        StatementLease info =
+            m_conn->Prepare(QStringLiteral("PRAGMA index_xinfo(%1)").arg(Quote(it->name)));
+        while (info->Step()) {
+            if (info->Int(5) == 0) // the row number every index ends with
+                continue;
+            if (info->Int(1) < 0) {
+                expression = true;
+                continue;
+            }
+            const QString name = info->Column(2, ftString).ToString();
+            fields << name;
+            if (info->Int(3) != 0)
+                desc << name;
+            if (info->Column(4, ftString)
+                    .ToString()
+                    .compare(QLatin1String("NOCASE"), Qt::CaseInsensitive) == 0)
+                nocase << name;
+        }
+        // An index over expressions orders by something no field list can name.
+        if (expression || fields.isEmpty() || (it->primary && Defs.Primary()))
+            continue;
+        TIndexOptions options;
+        if (it->primary)
+            options.Include(ixPrimary);
+        if (it->unique)
+            options.Include(ixUnique);
+        if (desc.size() == fields.size()) {
+            options.Include(ixDescending);
+            desc.clear();
+        }
+        if (nocase.size() == fields.size()) {
+            options.Include(ixCaseInsensitive);
+            nocase.clear();
+        }
+        const QString name = it->primary ? QString() : it->name;
+        if (!it->primary && Defs.IndexOf(name) >= 0)
+            continue;
+        Defs.Add(name, fields.join(QLatin1Char(';')), options, desc.join(QLatin1Char(';')),
+                 nocase.join(QLatin1Char(';')));
+    }
+}
+
+void ParadoxCursor::AddIndex(const TIndexDef& Def)
+{
+    CheckWritable();
+    if (Def.Options.Contains(ixPrimary))
+        throw EDatabaseError(
+            QStringLiteral("Table '%1': a primary key is made with the table, not added to it")
+                .arg(m_label),
+            dekState);
+    if (Def.Name.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("Table '%1': an index needs a name").arg(m_label),
+                             dekInvalidValue);
+    TIndexDefs existing;
+    GetIndexDefs(existing);
+    if (existing.IndexOf(Def.Name) >= 0)
+        throw EDatabaseError(
+            QStringLiteral("Table '%1' already has an index '%2'").arg(m_label, Def.Name),
+            dekInvalidValue);
+    const QString sql =
+        QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+            .arg(Def.Options.Contains(ixUnique) ? QStringLiteral("UNIQUE ") : QString(),
+                 Quote(Def.Name.trimmed()), Quote(m_table), IndexedColumns(Def, m_defs, m_label));
+    Refresh();
+    Transaction tx(*m_conn);
+    try {
+        m_conn->Exec(sql);
+    } catch (const EDatabaseError& e) {
+        if (e.Kind() != dekKeyViolation)
+            throw;
+        throw EDatabaseError(
+            QStringLiteral("Table '%1': records share a key of unique index '%2'; it was not made")
+                .arg(m_label, Def.Name),
+            dekKeyViolation);
+    }
+    tx.Commit();
+}
+
+void ParadoxCursor::DeleteIndex(const QString& Name)
+{
+    CheckWritable();
+    TIndexDefs existing;
+    GetIndexDefs(existing);
+    const TIndexDef* def = Name.trimmed().isEmpty() ? nullptr : existing.Find(Name);
+    if (!def)
+        throw EDatabaseError(QStringLiteral("Table '%1' has no index '%2'").arg(m_label, Name),
+                             dekNotFound);
+    Refresh();
+    Transaction tx(*m_conn);
+    m_conn->Exec(QStringLiteral("DROP INDEX %1").arg(Quote(def->Name)));
+    tx.Commit();
+}
+
+TBookmark ParadoxCursor::Insert(std::vector<Variant>& Values)
+{
+    try {
+        return KeysetCursor::Insert(Values);
+    } catch (const EDatabaseError& e) {
+        if (e.Kind() != dekKeyViolation)
+            throw;
+        KeyViolation(e);
+    }
+}
+
+TBookmark ParadoxCursor::Update(const TBookmark& KeyBytes, const std::vector<Variant>& Original,
+                                std::vector<Variant>& Values)
+{
+    try {
+        return KeysetCursor::Update(KeyBytes, Original, Values);
+    } catch (const EDatabaseError& e) {
+        if (e.Kind() != dekKeyViolation)
+            throw;
+        KeyViolation(e);
+    }
+}
+
+void ParadoxCursor::KeyViolation(const EDatabaseError& e)
+{
+    // SQLite names the columns ("UNIQUE constraint failed: People.Last, People.First").
+    const QString message = e.Message();
+    const int colon = int(message.lastIndexOf(QStringLiteral("failed: ")));
+    QStringList columns;
+    if (colon >= 0)
+        for (const QString& part : message.mid(colon + 8).split(QLatin1Char(','))) {
+            const QString col = part.trimmed();
+            columns << col.mid(col.lastIndexOf(QLatin1Char('.')) + 1);
+        }
+    TIndexDefs defs;
+    GetIndexDefs(defs);
+    for (int i = 0; i < defs.Count(); ++i) {
+        const TIndexDef& d = defs.Items(i);
+        if (!d.Options.Contains(ixUnique) || d.FieldList().size() != columns.size())
+            continue;
+        bool same = true;
+        for (int c = 0; same && c < columns.size(); ++c)
+            same = d.FieldList()[c].compare(columns[c], Qt::CaseInsensitive) == 0;
+        if (!same)
+            continue;
+        throw EDatabaseError(
+            d.Options.Contains(ixPrimary)
+                ? QStringLiteral("Key violation: table '%1' already has a record with this "
+                                 "primary key (%2)")
+                      .arg(m_label, d.FieldList().join(QStringLiteral(", ")))
+                : QStringLiteral("Key violation: table '%1' already has a record with this key of "
+                                 "index '%2' (%3)")
+                      .arg(m_label, d.Name, d.FieldList().join(QStringLiteral(", "))),
+            dekKeyViolation);
+    }
+    throw EDatabaseError(QStringLiteral("Key violation: %1").arg(message), dekKeyViolation);
 }
 
 QString ParadoxCursor::SoleTable(Connection& c, const QString& label, const QString& schema)

@@ -47,7 +47,12 @@ public:
     void GetFieldDefs(TFieldDefs& Defs) override { Defs.Assign(m_defs); }
     bool ReadOnly() const override { return m_conn->ReadOnly(); }
 
-    void SetOrder(const QStringList& FieldNames) override;
+    void SetOrder(const TOrder& Fields) override;
+
+    // A query's result has no indexes; a table's cursor reads and changes its table's.
+    void GetIndexDefs(TIndexDefs& Defs) override { Defs.Clear(); }
+    void AddIndex(const TIndexDef& Def) override;
+    void DeleteIndex(const QString& Name) override;
 
     void SetRange(const QStringList& FieldNames, const std::vector<Variant>& Values) override;
 
@@ -106,14 +111,25 @@ protected:
 private:
     std::vector<int> Columns(const QStringList& names, const QString& what) const;
 
-    static int CompareValues(const Variant& a, const Variant& b);
+    static int CompareValues(const Variant& a, const Variant& b, bool nocase);
+
+    // A sort column as compared and ordered: its name, with NOCASE when asked.
+    QString SortExpr(size_t i) const;
 
     QString OrderBy(bool forward) const;
 
     void RangeCondition(QStringList& conds, Params& params) const;
 
-    // The records after (before) the key in the order, nulls first; within the range.
-    void Where(const Key* k, bool after, QString& where, Params& params) const;
+    struct Segment
+    {
+        QString where;
+        Params params;
+    };
+    // The records after (before) the key in the order, within the range, as conditions to run
+    // one after the other. Each one bounds the first sort column from the key on, so that an
+    // index on the order seeks to the key instead of scanning to it; nulls (which sort first)
+    // get a condition of their own.
+    std::vector<Segment> Beyond(const Key* k, bool after) const;
 
     void ReadRow(const Statement& s, TCursorRecord& out) const;
 
@@ -124,7 +140,13 @@ private:
     QString m_select;
     QString m_rowid = QStringLiteral("rowid");
     QString m_idColumn;
-    std::vector<int> m_sortCols;
+    struct SortCol
+    {
+        int col;
+        bool desc;
+        bool nocase;
+    };
+    std::vector<SortCol> m_sort;
     std::vector<int> m_rangeCols;
     std::vector<Variant> m_rangeVals;
     std::deque<TCursorRecord> m_ahead;
@@ -132,17 +154,34 @@ private:
     bool m_aheadForward = true;
 };
 
-// The one table of a table file.
+// An index's fields as SQLite lists them, each with its collation and direction; raises
+// EDatabaseError for a field the table does not have.
+QString IndexedColumns(const TIndexDef& def, const TFieldDefs& fields, const QString& label);
+
+// The one table of a table file, with its indexes.
 class ParadoxCursor : public KeysetCursor
 {
 public:
     ParadoxCursor(const QString& path, const QString& label, bool readOnly);
+
+    void GetIndexDefs(TIndexDefs& Defs) override;
+    void AddIndex(const TIndexDef& Def) override;
+    void DeleteIndex(const QString& Name) override;
+    TBookmark Insert(std::vector<Variant>& Values) override;
+    TBookmark Update(const TBookmark& KeyBytes, const std::vector<Variant>& Original,
+                     std::vector<Variant>& Values) override;
 
     // The name of the one table a file (or an attached schema) holds.
     static QString SoleTable(Connection& c, const QString& label,
                              const QString& schema = QString());
 
     static TFieldDefs ReadColumns(Connection& c, const QString& schema, const QString& table);
+
+private:
+    // A key violation raised again naming the unique index (or primary key) it broke.
+    [[noreturn]] void KeyViolation(const EDatabaseError& e);
+
+    QString m_table;
 };
 
 } // namespace vyn::sqlite

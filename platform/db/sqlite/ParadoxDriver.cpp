@@ -36,8 +36,8 @@ public:
         return std::make_unique<ParadoxCursor>(TablePath(Folder, TableName), TableName, ReadOnly);
     }
 
-    void CreateTable(const QString& Folder, const QString& TableName,
-                     const TFieldDefs& Defs) override
+    void CreateTable(const QString& Folder, const QString& TableName, const TFieldDefs& Defs,
+                     const TIndexDefs& Indexes) override
     {
         if (Defs.Count() == 0)
             throw EDatabaseError(
@@ -63,6 +63,38 @@ public:
                 col += QStringLiteral(" NOT NULL");
             cols << col;
         }
+        // The primary key: an auto-increment field is the row number and so the key itself;
+        // other keys are a constraint of the table.
+        int autoInc = -1;
+        for (int i = 0; i < Defs.Count(); ++i)
+            if (Defs.Items(i).DataType == ftAutoInc)
+                autoInc = i;
+        if (const TIndexDef* pk = Indexes.Primary()) {
+            const QStringList fields = pk->FieldList();
+            const bool isAutoInc =
+                autoInc >= 0 && fields.size() == 1 &&
+                fields.first().compare(Defs.Items(autoInc).Name, Qt::CaseInsensitive) == 0;
+            if (autoInc >= 0 && !isAutoInc)
+                throw EDatabaseError(
+                    QStringLiteral("Table '%1': auto-increment field '%2' is the primary key; "
+                                   "no other can be made")
+                        .arg(TableName, Defs.Items(autoInc).Name),
+                    dekInvalidValue);
+            const QString list = IndexedColumns(*pk, Defs, TableName);
+            if (!isAutoInc)
+                cols << QStringLiteral("PRIMARY KEY (%1)").arg(list);
+        }
+        QStringList indexes;
+        for (int i = 0; i < Indexes.Count(); ++i) {
+            const TIndexDef& d = Indexes.Items(i);
+            if (d.Options.Contains(ixPrimary))
+                continue;
+            indexes << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                           .arg(d.Options.Contains(ixUnique) ? QStringLiteral("UNIQUE ")
+                                                             : QString(),
+                                Quote(d.Name), Quote(QFileInfo(path).completeBaseName()),
+                                IndexedColumns(d, Defs, TableName));
+        }
         // Built beside the target and moved into place, so a failure leaves no half-made table.
         const QString temp = path + QStringLiteral(".tmp");
         QFile::remove(temp);
@@ -72,6 +104,8 @@ public:
             c.Exec(
                 QStringLiteral("CREATE TABLE %1 (%2)")
                     .arg(Quote(QFileInfo(path).completeBaseName()), cols.join(QLatin1Char(','))));
+            for (const QString& sql : indexes)
+                c.Exec(sql);
         }
         QFile::remove(path);
         if (!QFile::rename(temp, path))
