@@ -179,8 +179,25 @@ Connection::~Connection()
     sqlite3_close(m_db);
 }
 
+namespace {
+
+Connection::PrepareHook& Hook()
+{
+    static Connection::PrepareHook hook;
+    return hook;
+}
+
+} // namespace
+
+void Connection::SetPrepareHook(PrepareHook hook)
+{
+    Hook() = std::move(hook);
+}
+
 StatementLease Connection::Prepare(const QString& sql)
 {
+    if (Hook())
+        Hook()(m_db, sql);
     auto it = m_cache.find(sql);
     if (it == m_cache.end()) {
         if (m_cache.size() > 64)

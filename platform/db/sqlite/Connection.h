@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sqlite3.h>
@@ -114,6 +115,11 @@ public:
     StatementLease Prepare(const QString& sql);
     // Runs a statement to its end.
     void Exec(const QString& sql);
+
+    // Watches every statement handed out by any connection (its SQL, before it runs): how a
+    // test sees which statements a move costs and how the engine plans them. Empty: none.
+    using PrepareHook = std::function<void(sqlite3* db, const QString& sql)>;
+    static void SetPrepareHook(PrepareHook hook);
 
 private:
     sqlite3* m_db = nullptr;
