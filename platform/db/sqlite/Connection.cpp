@@ -21,21 +21,34 @@ QString Quote(const QString& ident)
 
 namespace {
 
+Connection::LockWaitHook g_lockWaitHook = nullptr;
+
+} // namespace
+
+void Connection::SetLockWaitHook(LockWaitHook hook)
+{
+    g_lockWaitHook = hook;
+}
+
 // Waits for another connection's lock in short steps until the lock timeout has passed. Short
 // steps matter: with busy writers a lock is free only briefly, and a reader that sleeps ever
 // longer (as SQLite's own timeout does) can miss every chance and give up early.
-int WaitForLock(void* timer, int count)
+int WaitForLock(void* connection, int count)
 {
-    auto* started = static_cast<QElapsedTimer*>(timer);
-    if (count == 0)
+    auto* c = static_cast<Connection*>(connection);
+    QElapsedTimer* started = &c->m_waitStarted;
+    if (count == 0) {
         started->start();
+        if (g_lockWaitHook) {
+            g_lockWaitHook(c->m_db);
+            return 1; // try again at once: the lock may be free now
+        }
+    }
     if (started->elapsed() >= LockTimeoutMs())
         return 0;
     std::this_thread::sleep_for(std::chrono::microseconds(500 + 250 * (count % 8)));
     return 1;
 }
-
-} // namespace
 
 // --- Statement -------------------------------------------------------------------------------
 
@@ -168,7 +181,7 @@ Connection::Connection(const QString& path, bool readOnly, bool create, const QS
                              dekConnection);
     }
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_handler(m_db, &WaitForLock, &m_waitStarted);
+    sqlite3_busy_handler(m_db, &WaitForLock, this);
     if (!m_readOnly && !QFileInfo(path).isWritable() && QFileInfo::exists(path))
         m_readOnly = true;
 }

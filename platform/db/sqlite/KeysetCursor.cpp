@@ -119,13 +119,6 @@ QString RowidAlias(const TFieldDefs& defs, const QString& label)
 
 // --- The cursor ------------------------------------------------------------------------------
 
-namespace {
-
-// Records read in one go when moving on.
-constexpr int ReadAhead = 64;
-
-} // namespace
-
 KeysetCursor::KeysetCursor(std::shared_ptr<Connection> conn, QString label)
     : m_conn(std::move(conn)), m_label(std::move(label))
 {}
@@ -592,7 +585,7 @@ bool KeysetCursor::Fetch(const TBookmark& from, bool forward, TCursorRecord& out
     if (!from.isEmpty() && !DecodeKey(from, k))
         return false;
     for (const Segment& seg : Beyond(from.isEmpty() ? nullptr : &k, forward)) {
-        const int want = ReadAhead - int(m_ahead.size());
+        const int want = ReadAheadRows - int(m_ahead.size());
         if (want <= 0)
             break;
         const QString sql = m_select + QStringLiteral(" WHERE ") + seg.where +

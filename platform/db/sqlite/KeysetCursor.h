@@ -31,6 +31,9 @@ Variant ReadVariant(QDataStream& s);
 QByteArray EncodeKey(const Key& k);
 bool DecodeKey(const QByteArray& bytes, Key& k);
 
+// Records read in one go when moving on.
+inline constexpr int ReadAheadRows = 64;
+
 // Values to bind, in order, with the field type each is bound as.
 using Params = std::vector<std::pair<Variant, TFieldType>>;
 
