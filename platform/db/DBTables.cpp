@@ -341,6 +341,7 @@ void TCursorDataSet::Take(TRecordBuffer& Buffer, TCursorRecord& Record)
 {
     Buffer.Key = Record.Key;
     Buffer.Values = std::move(Record.Values);
+    Buffer.Deferred = Record.Deferred;
     Buffer.Flag = bfCurrent;
     m_cursorKey = Buffer.Key;
     m_crack = Crack::OnRecord;
@@ -411,6 +412,7 @@ void TCursorDataSet::InternalEdit(TRecordBuffer& Buffer)
     Buffer.Key = rec.Key;
     for (size_t i = 0; i < rec.Values.size() && i < Buffer.Values.size(); ++i)
         Buffer.Values[i] = rec.Values[i];
+    Buffer.Deferred = 0;
 }
 
 void TCursorDataSet::InternalPost(TRecordBuffer& Buffer, const std::vector<Variant>& Original,
@@ -425,6 +427,7 @@ void TCursorDataSet::InternalPost(TRecordBuffer& Buffer, const std::vector<Varia
     }
     for (size_t i = 0; i < values.size() && i < Buffer.Values.size(); ++i)
         Buffer.Values[i] = values[i];
+    Buffer.Deferred = 0;
 }
 
 void TCursorDataSet::InternalDelete(const TRecordBuffer& Buffer)
@@ -439,6 +442,17 @@ void TCursorDataSet::InternalDelete(const TRecordBuffer& Buffer)
 void TCursorDataSet::InternalRefresh()
 {
     m_cursor->Refresh();
+}
+
+void TCursorDataSet::InternalLoadDeferred(TRecordBuffer& Buffer)
+{
+    // A record deleted meanwhile leaves its unread values null; the next re-read drops it.
+    TCursorRecord rec;
+    const bool found = m_cursor && m_cursor->FetchKey(Buffer.Key, rec);
+    for (size_t i = 0; i < 64 && i < Buffer.Values.size(); ++i)
+        if ((Buffer.Deferred >> i) & 1)
+            Buffer.Values[i] = found && i < rec.Values.size() ? rec.Values[i] : Variant(Null);
+    Buffer.Deferred = 0;
 }
 
 bool TCursorDataSet::InternalBookmarkValid(const TBookmark& Bookmark) const

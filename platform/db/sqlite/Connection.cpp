@@ -159,7 +159,8 @@ Connection::Connection(const QString& path, bool readOnly, bool create, const QS
 {
     if (!create && !QFileInfo::exists(path))
         throw EDatabaseError(QStringLiteral("Table '%1' does not exist").arg(label), dekNotFound);
-    int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    // A connection is used by one thread at a time, so SQLite need not lock it on every call.
+    int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     if (create)
         flags |= SQLITE_OPEN_CREATE;
     const QByteArray file = QFile::encodeName(path);
@@ -168,7 +169,8 @@ Connection::Connection(const QString& path, bool readOnly, bool create, const QS
         // A file or folder we may not write: open it for reading.
         sqlite3_close(m_db);
         m_db = nullptr;
-        rc = sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+        rc = sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
         m_readOnly = true;
     } else {
         m_readOnly = readOnly;

@@ -4,104 +4,169 @@
 
 #include "platform/db/sqlite/Types.h"
 
-#include <QIODevice>
+#include <QDateTime>
+#include <cstring>
 
 namespace vyn::sqlite {
 
 // --- Keys ------------------------------------------------------------------------------------
+// A key is made for every record read, so it is written by hand: fixed-size numbers in the
+// machine's order, strings as UTF-8 with their length. It lives only as long as the program.
 
-void WriteVariant(QDataStream& s, const Variant& v)
+namespace {
+
+template <class T> void Put(QByteArray& out, T v)
 {
-    s << quint8(v.Type());
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+template <class T> bool Take(const char*& p, const char* end, T& v)
+{
+    if (end - p < std::ptrdiff_t(sizeof v))
+        return false;
+    std::memcpy(&v, p, sizeof v);
+    p += sizeof v;
+    return true;
+}
+
+void PutBytes(QByteArray& out, const QByteArray& bytes)
+{
+    Put(out, quint32(bytes.size()));
+    out.append(bytes);
+}
+
+bool TakeBytes(const char*& p, const char* end, QByteArray& bytes)
+{
+    quint32 n = 0;
+    if (!Take(p, end, n) || end - p < std::ptrdiff_t(n))
+        return false;
+    bytes = QByteArray(p, qsizetype(n));
+    p += n;
+    return true;
+}
+
+} // namespace
+
+void AppendVariant(QByteArray& out, const Variant& v)
+{
+    out.append(char(v.Type()));
     switch (v.Type()) {
     case TVarType::Boolean:
-        s << v.ToBool();
+        out.append(char(v.ToBool() ? 1 : 0));
         break;
     case TVarType::Integer:
-        s << qint64(v.ToInt64());
+        Put(out, qint64(v.ToInt64()));
         break;
     case TVarType::Float:
-        s << v.ToDouble();
+        Put(out, v.ToDouble());
         break;
     case TVarType::String:
-        s << v.ToString();
+        PutBytes(out, v.ToString().toUtf8());
         break;
     case TVarType::DateTime:
-        s << v.ToDateTime();
+        PutBytes(out, v.ToDateTime().toString(Qt::ISODateWithMs).toUtf8());
         break;
     case TVarType::Bytes:
-        s << v.ToBytes();
+        PutBytes(out, v.ToBytes());
         break;
     default:
         break;
     }
 }
 
-Variant ReadVariant(QDataStream& s)
+bool TakeVariant(const char*& p, const char* end, Variant& v)
 {
-    quint8 type = 0;
-    s >> type;
-    switch (TVarType(type)) {
-    case TVarType::Boolean: {
-        bool b = false;
-        s >> b;
-        return Variant(b);
-    }
+    if (p >= end)
+        return false;
+    const auto type = TVarType(*p++);
+    QByteArray bytes;
+    switch (type) {
+    case TVarType::Boolean:
+        if (p >= end)
+            return false;
+        v = Variant(*p++ != 0);
+        return true;
     case TVarType::Integer: {
-        qint64 v = 0;
-        s >> v;
-        return Variant(static_cast<long long>(v));
+        qint64 i = 0;
+        if (!Take(p, end, i))
+            return false;
+        v = Variant(static_cast<long long>(i));
+        return true;
     }
     case TVarType::Float: {
-        double v = 0;
-        s >> v;
-        return Variant(v);
+        double d = 0;
+        if (!Take(p, end, d))
+            return false;
+        v = Variant(d);
+        return true;
     }
-    case TVarType::String: {
-        QString v;
-        s >> v;
-        return Variant(v);
+    case TVarType::String:
+        if (!TakeBytes(p, end, bytes))
+            return false;
+        v = Variant(QString::fromUtf8(bytes));
+        return true;
+    case TVarType::DateTime:
+        if (!TakeBytes(p, end, bytes))
+            return false;
+        v = Variant(QDateTime::fromString(QString::fromUtf8(bytes), Qt::ISODateWithMs));
+        return true;
+    case TVarType::Bytes:
+        if (!TakeBytes(p, end, bytes))
+            return false;
+        v = Variant(bytes);
+        return true;
+    case TVarType::Null:
+    case TVarType::Unassigned:
+        v = Variant(Null);
+        return true;
     }
-    case TVarType::DateTime: {
-        QDateTime v;
-        s >> v;
-        return Variant(v);
-    }
-    case TVarType::Bytes: {
-        QByteArray v;
-        s >> v;
-        return Variant(v);
-    }
-    default:
-        return Variant(Null);
-    }
+    return false;
 }
 
 QByteArray EncodeKey(const Key& k)
 {
     QByteArray out;
-    QDataStream s(&out, QIODevice::WriteOnly);
-    s << qint64(k.rowid) << quint8(k.sort.size());
+    out.reserve(int(sizeof(qint64) + 1 + k.id.size() + 16 * k.sort.size()));
+    Put(out, qint64(k.rowid));
+    out.append(char(quint8(k.sort.size())));
     for (const Variant& v : k.sort)
-        WriteVariant(s, v);
-    s << k.id;
+        AppendVariant(out, v);
+    out.append(k.id);
     return out;
 }
 
 bool DecodeKey(const QByteArray& bytes, Key& k)
 {
-    QDataStream s(bytes);
+    const char* p = bytes.constData();
+    const char* end = p + bytes.size();
     qint64 rowid = 0;
-    quint8 n = 0;
-    s >> rowid >> n;
-    if (s.status() != QDataStream::Ok)
+    if (!Take(p, end, rowid) || p >= end)
         return false;
+    const int n = quint8(*p++);
     k.rowid = rowid;
     k.sort.clear();
-    for (int i = 0; i < n && s.status() == QDataStream::Ok; ++i)
-        k.sort.push_back(ReadVariant(s));
-    s >> k.id;
-    return s.status() == QDataStream::Ok;
+    for (int i = 0; i < n; ++i) {
+        Variant v;
+        if (!TakeVariant(p, end, v))
+            return false;
+        k.sort.push_back(std::move(v));
+    }
+    k.id = QByteArray(p, end - p);
+    return true;
+}
+
+QByteArray EncodeRowid(std::int64_t rowid)
+{
+    QByteArray out;
+    Put(out, qint64(rowid));
+    return out;
+}
+
+std::int64_t DecodeRowid(const QByteArray& bytes)
+{
+    const char* p = bytes.constData();
+    qint64 v = 0;
+    return Take(p, p + bytes.size(), v) ? v : 0;
 }
 
 QString RowidAlias(const TFieldDefs& defs, const QString& label)
@@ -134,6 +199,7 @@ void KeysetCursor::SetOrder(const TOrder& Fields)
         if (!Fields[i].Name.trimmed().isEmpty())
             sort.push_back({cols[c++], Fields[i].Descending, Fields[i].CaseInsensitive});
     m_sort = std::move(sort);
+    UpdateDeferrable();
     Refresh();
 }
 
@@ -194,6 +260,7 @@ bool KeysetCursor::FetchPrior(const TBookmark& From, TCursorRecord& Out)
 
 bool KeysetCursor::FetchKey(const TBookmark& KeyBytes, TCursorRecord& Out)
 {
+    ++m_keyReads;
     Key k;
     return DecodeKey(KeyBytes, k) && FindRow(k, Out);
 }
@@ -342,6 +409,7 @@ void KeysetCursor::Configure(const QString& tableRef, const TFieldDefs& defs,
     if (!idColumn.isEmpty())
         names << Quote(idColumn);
     m_rowid = RowidAlias(m_defs, m_label);
+    UpdateDeferrable();
     m_select = QStringLiteral("SELECT %4%1%2 FROM %3")
                    .arg(names.isEmpty() ? QString() : QStringLiteral(","),
                         names.join(QLatin1Char(',')), tableRef, m_rowid);
@@ -465,6 +533,26 @@ int KeysetCursor::CompareValues(const Variant& a, const Variant& b, bool nocase)
     return x < y ? -1 : (y < x ? 1 : 0);
 }
 
+void KeysetCursor::UpdateDeferrable()
+{
+    m_deferrable = 0;
+    for (int i = 0; i < m_defs.Count() && i < 64; ++i)
+        switch (m_defs.Items(i).DataType) {
+        case ftMemo:
+        case ftFmtMemo:
+        case ftBlob:
+        case ftGraphic:
+            m_deferrable |= std::uint64_t(1) << i;
+            break;
+        default:
+            break;
+        }
+    // A key holds its sort values, so those are always read.
+    for (const SortCol& c : m_sort)
+        if (c.col < 64)
+            m_deferrable &= ~(std::uint64_t(1) << c.col);
+}
+
 QString KeysetCursor::SortExpr(size_t i) const
 {
     const QString name = Quote(m_defs.Items(m_sort[i].col).Name);
@@ -558,13 +646,15 @@ std::vector<KeysetCursor::Segment> KeysetCursor::Beyond(const Key* k, bool after
     return out;
 }
 
-void KeysetCursor::ReadRow(const Statement& s, TCursorRecord& out) const
+void KeysetCursor::ReadRow(const Statement& s, TCursorRecord& out, bool defer) const
 {
     Key k;
     k.rowid = s.Int(0);
     out.Values.resize(size_t(m_defs.Count()));
+    out.Deferred = defer ? m_deferrable : 0;
     for (int i = 0; i < m_defs.Count(); ++i)
-        out.Values[size_t(i)] = s.Column(i + 1, m_defs.Items(i).DataType);
+        if (i >= 64 || !((out.Deferred >> i) & 1))
+            out.Values[size_t(i)] = s.Column(i + 1, m_defs.Items(i).DataType);
     for (const SortCol& c : m_sort)
         k.sort.push_back(out.Values[size_t(c.col)]);
     if (!m_idColumn.isEmpty())
@@ -581,6 +671,9 @@ bool KeysetCursor::Fetch(const TBookmark& from, bool forward, TCursorRecord& out
         return true;
     }
     m_ahead.clear();
+    if (m_deferrable && m_keyReads * 2 >= ReadAheadRows)
+        m_readAll = true;
+    m_keyReads = 0;
     Key k;
     if (!from.isEmpty() && !DecodeKey(from, k))
         return false;
@@ -596,7 +689,7 @@ bool KeysetCursor::Fetch(const TBookmark& from, bool forward, TCursorRecord& out
         s->Bind(int(seg.params.size()) + 1, Variant(want), ftInteger);
         while (s->Step()) {
             TCursorRecord r;
-            ReadRow(*s, r);
+            ReadRow(*s, r, !m_readAll);
             m_ahead.push_back(std::move(r));
         }
     }

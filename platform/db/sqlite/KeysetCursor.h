@@ -8,7 +8,6 @@
 #include "platform/db/Driver.h"
 #include "platform/db/sqlite/Connection.h"
 
-#include <QDataStream>
 #include <deque>
 #include <memory>
 #include <utility>
@@ -26,10 +25,15 @@ struct Key
     QByteArray id;
 };
 
-void WriteVariant(QDataStream& s, const Variant& v);
-Variant ReadVariant(QDataStream& s);
+// A value written to (read from) the bytes of a key or an identity.
+void AppendVariant(QByteArray& out, const Variant& v);
+bool TakeVariant(const char*& p, const char* end, Variant& v);
 QByteArray EncodeKey(const Key& k);
+// False for bytes that are not a key.
 bool DecodeKey(const QByteArray& bytes, Key& k);
+// A source record's rowid as a result row's identity.
+QByteArray EncodeRowid(std::int64_t rowid);
+std::int64_t DecodeRowid(const QByteArray& bytes);
 
 // Records read in one go when moving on.
 inline constexpr int ReadAheadRows = 64;
@@ -134,7 +138,9 @@ private:
     // get a condition of their own.
     std::vector<Segment> Beyond(const Key* k, bool after) const;
 
-    void ReadRow(const Statement& s, TCursorRecord& out) const;
+    // Defer: leave the large columns (memos, blobs) unread, as a batch read does.
+    void ReadRow(const Statement& s, TCursorRecord& out, bool defer = false) const;
+    void UpdateDeferrable();
 
     // Serves sequential moves from the records read ahead; reads a batch when they run out.
     bool Fetch(const TBookmark& from, bool forward, TCursorRecord& out);
@@ -152,6 +158,11 @@ private:
     std::vector<SortCol> m_sort;
     std::vector<int> m_rangeCols;
     std::vector<Variant> m_rangeVals;
+    std::uint64_t m_deferrable = 0; // the columns a batch leaves unread
+    // Records read one by one since the last batch; when the program reads most of a batch's
+    // memos anyway, later batches read them with the rest.
+    int m_keyReads = 0;
+    bool m_readAll = false;
     std::deque<TCursorRecord> m_ahead;
     TBookmark m_aheadFrom;
     bool m_aheadForward = true;

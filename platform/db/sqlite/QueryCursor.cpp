@@ -108,17 +108,16 @@ void QueryCursor::Spool(std::int64_t rows)
         }
         ins->Rewind();
         id.clear();
-        QDataStream ids(&id, QIODevice::WriteOnly);
-        if (m_firstColumn) {
-            ids << qint64(m_running->Int(0));
-        } else {
+        if (m_firstColumn)
+            id = EncodeRowid(m_running->Int(0));
+        for (int c = 0; c < columns; ++c) {
+            const TFieldType type = m_names.Items(c).DataType;
+            const Variant v = m_running->Column(m_firstColumn + c, type);
             // Without a source record, a record is known by its values.
-            for (int c = 0; c < columns; ++c)
-                WriteVariant(ids, m_running->Column(c, m_names.Items(c).DataType));
+            if (!m_firstColumn)
+                AppendVariant(id, v);
+            ins->Bind(c + 1, v, type);
         }
-        for (int c = 0; c < columns; ++c)
-            ins->Bind(c + 1, m_running->Column(m_firstColumn + c, m_names.Items(c).DataType),
-                      m_names.Items(c).DataType);
         ins->Bind(columns + 1, Variant(id), ftBlob);
         ins->Step();
         ++m_spooled;
@@ -208,9 +207,7 @@ TBookmark QueryCursor::Insert(std::vector<Variant>& Values)
     s->Step();
     const std::int64_t src = sqlite3_last_insert_rowid(m_conn->Handle());
     std::vector<Variant> stored = ReadSource(src, Values);
-    QByteArray id;
-    QDataStream ids(&id, QIODevice::WriteOnly);
-    ids << qint64(src);
+    const QByteArray id = EncodeRowid(src);
     QStringList tmarks;
     for (size_t c = 0; c <= stored.size(); ++c)
         tmarks << QStringLiteral("?");
@@ -356,10 +353,7 @@ QString QueryCursor::SourceRef() const
 
 std::int64_t QueryCursor::SourceRowid(const Key& k) const
 {
-    QDataStream s(k.id);
-    qint64 src = 0;
-    s >> src;
-    return src;
+    return DecodeRowid(k.id);
 }
 
 std::vector<Variant> QueryCursor::ReadSource(std::int64_t src, const std::vector<Variant>& fallback)
