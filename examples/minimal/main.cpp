@@ -6,7 +6,6 @@
 // controls and reads it back. Exit code 0 when all held, 1 otherwise.
 
 // guide-begin form
-#include "platform/core/Exception.h"
 #include "platform/db/DBTables.h"
 #include "platform/dbctrls/DBCtrls.h"
 #include "platform/dbctrls/DBGrids.h"
@@ -15,7 +14,6 @@
 #include "platform/ui/StdCtrls.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
