@@ -97,8 +97,8 @@ TNotesForm::TNotesForm(TComponent* AOwner) : TForm(AOwner)
     Table->Open();
 }
 
-// An exception from a handler stops what it was asked before (here: the post) and reaches
-// the user as a message box; the record stays in edit, nothing is lost.
+// An exception from a Before... handler stops the operation (here: the post) and reaches the
+// user as a message box; the record stays in edit mode, nothing is lost.
 void TNotesForm::TableBeforePost(TDataSet* DataSet)
 {
     if (DataSet->FieldByName(QStringLiteral("Title"))->AsString().trimmed().isEmpty())
