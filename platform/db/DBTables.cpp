@@ -349,7 +349,13 @@ void TCursorDataSet::Take(TRecordBuffer& Buffer, TCursorRecord& Record)
 
 TGetResult TCursorDataSet::GetRecord(TRecordBuffer& Buffer, TGetMode GetMode)
 {
+    // The buffer's storage is handed to the cursor, which fills it in place.
     TCursorRecord rec;
+    rec.Values.swap(Buffer.Values);
+    auto giveBack = Finally([&] {
+        if (Buffer.Values.empty())
+            rec.Values.swap(Buffer.Values);
+    });
     switch (GetMode) {
     case gmCurrent:
         // A re-read starts here: nothing read ahead may stand in for the table as it is now.

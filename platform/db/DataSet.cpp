@@ -377,17 +377,17 @@ void TDataSet::CalculateFields(TRecordBuffer& Buffer)
 
 bool TDataSet::FetchNext()
 {
-    TRecordBuffer rec;
-    if (m_buffers.empty()) {
-        if (GetRecord(rec, gmNext) != grOK)
-            return false;
-    } else {
+    // The storage of the record that leaves the window is used again for the next one.
+    TRecordBuffer rec = std::move(m_spare);
+    if (!m_buffers.empty())
         InternalSetToRecord(m_buffers.back());
-        if (GetRecord(rec, gmNext) != grOK)
-            return false;
+    if (GetRecord(rec, gmNext) != grOK) {
+        m_spare = std::move(rec);
+        return false;
     }
     CalculateFields(rec);
     if (int(m_buffers.size()) >= m_bufferCount) {
+        m_spare = std::move(m_buffers.front());
         m_buffers.erase(m_buffers.begin());
         --m_active;
     }

@@ -206,6 +206,7 @@ private:
     // The current record's position, known without counting after a move of Moved records.
     void TrackRecNo(const TBookmark& From, int Moved);
 
+    TRecordBuffer m_spare; // storage of a record that left the window, used again
     mutable int m_countCache = -1;
     mutable int m_recNoCache = -1;
     mutable TBookmark m_recNoKey;

@@ -125,6 +125,16 @@ bool TakeVariant(const char*& p, const char* end, Variant& v)
 
 QByteArray EncodeKey(const Key& k)
 {
+    if (k.sort.empty()) {
+        // The common key, a row number (and an identity), in one allocation.
+        QByteArray out(qsizetype(sizeof(qint64) + 1) + k.id.size(), Qt::Uninitialized);
+        const qint64 rowid = k.rowid;
+        std::memcpy(out.data(), &rowid, sizeof rowid);
+        out[qsizetype(sizeof rowid)] = 0;
+        if (!k.id.isEmpty())
+            std::memcpy(out.data() + sizeof rowid + 1, k.id.constData(), size_t(k.id.size()));
+        return out;
+    }
     QByteArray out;
     out.reserve(int(sizeof(qint64) + 1 + k.id.size() + 16 * k.sort.size()));
     Put(out, qint64(k.rowid));
@@ -409,10 +419,10 @@ void KeysetCursor::Configure(const QString& tableRef, const TFieldDefs& defs,
     if (!idColumn.isEmpty())
         names << Quote(idColumn);
     m_rowid = RowidAlias(m_defs, m_label);
-    UpdateDeferrable();
     m_select = QStringLiteral("SELECT %4%1%2 FROM %3")
                    .arg(names.isEmpty() ? QString() : QStringLiteral(","),
                         names.join(QLatin1Char(',')), tableRef, m_rowid);
+    UpdateDeferrable();
 }
 
 bool KeysetCursor::FindRow(const Key& k, TCursorRecord& out)
@@ -551,6 +561,16 @@ void KeysetCursor::UpdateDeferrable()
     for (const SortCol& c : m_sort)
         if (c.col < 64)
             m_deferrable &= ~(std::uint64_t(1) << c.col);
+    // A batch that leaves them unread does not even ask the engine for them.
+    QStringList names;
+    for (int i = 0; i < m_defs.Count(); ++i)
+        names << (i < 64 && ((m_deferrable >> i) & 1) ? QStringLiteral("NULL")
+                                                      : Quote(m_defs.Items(i).Name));
+    if (!m_idColumn.isEmpty())
+        names << Quote(m_idColumn);
+    m_leanSelect = QStringLiteral("SELECT %4%1%2 FROM %3")
+                       .arg(names.isEmpty() ? QString() : QStringLiteral(","),
+                            names.join(QLatin1Char(',')), m_tableRef, m_rowid);
 }
 
 QString KeysetCursor::SortExpr(size_t i) const
@@ -648,57 +668,81 @@ std::vector<KeysetCursor::Segment> KeysetCursor::Beyond(const Key* k, bool after
 
 void KeysetCursor::ReadRow(const Statement& s, TCursorRecord& out, bool defer) const
 {
+    out.Values.resize(size_t(m_defs.Count()));
+    ReadRowInto(s, out.Values.data(), out.Key, out.Deferred, defer);
+}
+
+void KeysetCursor::ReadRowInto(const Statement& s, Variant* values, TBookmark& key,
+                               std::uint64_t& deferred, bool defer) const
+{
     Key k;
     k.rowid = s.Int(0);
-    out.Values.resize(size_t(m_defs.Count()));
-    out.Deferred = defer ? m_deferrable : 0;
+    deferred = defer ? m_deferrable : 0;
     for (int i = 0; i < m_defs.Count(); ++i)
-        if (i >= 64 || !((out.Deferred >> i) & 1))
-            out.Values[size_t(i)] = s.Column(i + 1, m_defs.Items(i).DataType);
+        if (i >= 64 || !((deferred >> i) & 1))
+            values[i] = s.Column(i + 1, m_defs.Items(i).DataType);
     for (const SortCol& c : m_sort)
-        k.sort.push_back(out.Values[size_t(c.col)]);
+        k.sort.push_back(values[c.col]);
     if (!m_idColumn.isEmpty())
         k.id = s.Column(m_defs.Count() + 1, ftBlob).ToBytes();
-    out.Key = EncodeKey(k);
+    key = EncodeKey(k);
+}
+
+void KeysetCursor::Serve(TCursorRecord& out)
+{
+    const size_t i = m_ahead.next++;
+    const size_t n = size_t(m_defs.Count());
+    out.Key = std::move(m_ahead.keys[i]);
+    out.Values.resize(n);
+    for (size_t c = 0; c < n; ++c)
+        out.Values[c] = std::move(m_ahead.values[i * n + c]);
+    out.Deferred = m_ahead.deferred[i];
+    m_aheadFrom = out.Key;
 }
 
 bool KeysetCursor::Fetch(const TBookmark& from, bool forward, TCursorRecord& out)
 {
-    if (!from.isEmpty() && forward == m_aheadForward && !m_ahead.empty() && m_aheadFrom == from) {
-        out = std::move(m_ahead.front());
-        m_ahead.pop_front();
-        m_aheadFrom = out.Key;
+    if (!from.isEmpty() && forward == m_aheadForward && m_ahead.Size() && m_aheadFrom == from) {
+        Serve(out);
+        ++m_served;
         return true;
     }
-    m_ahead.clear();
-    if (m_deferrable && m_keyReads * 2 >= ReadAheadRows)
+    m_ahead.Clear();
+    if (m_deferrable && m_served >= 16 && m_keyReads * 2 >= m_served)
         m_readAll = true;
+    m_served = 0;
     m_keyReads = 0;
     Key k;
     if (!from.isEmpty() && !DecodeKey(from, k))
         return false;
+    // A walk that goes on reads ever larger batches, up to a limit; a jump starts small again.
+    const bool goesOn = !from.isEmpty() && from == m_aheadFrom && forward == m_aheadForward;
+    m_batch = goesOn ? std::min(m_batch * 2, MaxReadAheadRows) : ReadAheadRows;
     for (const Segment& seg : Beyond(from.isEmpty() ? nullptr : &k, forward)) {
-        const int want = ReadAheadRows - int(m_ahead.size());
+        const int want = m_batch - int(m_ahead.Size());
         if (want <= 0)
             break;
-        const QString sql = m_select + QStringLiteral(" WHERE ") + seg.where +
-                            QStringLiteral(" ORDER BY ") + OrderBy(forward) +
+        const QString sql = (m_readAll ? m_select : m_leanSelect) + QStringLiteral(" WHERE ") +
+                            seg.where + QStringLiteral(" ORDER BY ") + OrderBy(forward) +
                             QStringLiteral(" LIMIT ?");
         StatementLease s = m_conn->Prepare(sql);
         BindAll(*s, seg.params);
         s->Bind(int(seg.params.size()) + 1, Variant(want), ftInteger);
+        const size_t n = size_t(m_defs.Count());
         while (s->Step()) {
-            TCursorRecord r;
-            ReadRow(*s, r, !m_readAll);
-            m_ahead.push_back(std::move(r));
+            const size_t at = m_ahead.keys.size();
+            m_ahead.keys.emplace_back();
+            m_ahead.deferred.emplace_back();
+            m_ahead.values.resize((at + 1) * n);
+            ReadRowInto(*s, m_ahead.values.data() + at * n, m_ahead.keys.back(),
+                        m_ahead.deferred.back(), !m_readAll);
         }
     }
-    if (m_ahead.empty())
+    if (!m_ahead.Size())
         return false;
-    out = std::move(m_ahead.front());
-    m_ahead.pop_front();
+    Serve(out);
     m_aheadForward = forward;
-    m_aheadFrom = out.Key;
+    m_served = 1;
     return true;
 }
 

@@ -149,7 +149,7 @@ void QueryCursor::EnsureIdIndex()
 bool QueryCursor::FetchNext(const TBookmark& From, TCursorRecord& Out)
 {
     Key k;
-    Spool((From.isEmpty() || !DecodeKey(From, k) ? 0 : k.rowid) + ReadAheadRows);
+    Spool((From.isEmpty() || !DecodeKey(From, k) ? 0 : k.rowid) + MaxReadAheadRows);
     return KeysetCursor::FetchNext(From, Out);
 }
 
