@@ -302,14 +302,20 @@ void BM_First_Table(benchmark::State& state)
 
 // --- RecordCount after a scroll, and Last + Prior ----------------------------------------------
 
+// "Record n of m" while scrolling: the first count (a count of the whole table, as any program
+// showing m makes when the table opens) is made before the timing; the scroll then wraps
+// around, so that both sizes move as often.
 void CountAfterScroll(benchmark::State& state, int rows)
 {
     EnsureTable(rows);
     auto t = OpenTable(rows);
+    t->RecordCount();
     for (auto _ : state)
         for (int i = 0; i < 1000; ++i) {
             t->Next();
-            if (t->RecordCount() != rows)
+            if (t->Eof())
+                t->First();
+            if (t->RecordCount() != rows || t->RecNo() < 1)
                 state.SkipWithError("wrong count");
         }
 }

@@ -14,6 +14,7 @@
 
 namespace vyn {
 
+// One record as a cursor hands it out: its key, its column values and which are still unread.
 struct TCursorRecord
 {
     TBookmark Key;
@@ -81,6 +82,7 @@ public:
                         TCursorRecord& Out) = 0;
 };
 
+// A parameter of a query as the driver binds it: its name (without ":") and value.
 struct TQueryParam
 {
     QString Name;

@@ -19,6 +19,7 @@ class TStream;
 // ---------------------------------------------------------------------------------------------
 // Field definitions: the physical columns of a table.
 
+// One physical column: its name, type, size (strings) and whether it needs a value.
 class TFieldDef
 {
 public:
@@ -33,6 +34,7 @@ public:
     int FieldNo = 0; // 1-based position in the table
 };
 
+// The columns of a table, in order, by name without regard to case.
 class TFieldDefs
 {
 public:
@@ -254,6 +256,7 @@ private:
     bool m_validating = false;
 };
 
+// A text field of at most Size characters.
 class TStringField : public TField
 {
     VYN_CLASS(TStringField, TField)
@@ -284,6 +287,7 @@ private:
     QString m_editFormat;
 };
 
+// A whole-number field, its range (MinValue..MaxValue) checked on writing.
 class TIntegerField : public TNumericField
 {
     VYN_CLASS(TIntegerField, TNumericField)
@@ -318,6 +322,7 @@ private:
     int m_maxValue = 0;
 };
 
+// A small whole-number field; value lists store their codes in one.
 class TSmallintField : public TIntegerField
 {
     VYN_CLASS(TSmallintField, TIntegerField)
@@ -341,6 +346,7 @@ public:
     explicit TAutoIncField(TComponent* AOwner);
 };
 
+// A floating-point field, shown with its display format.
 class TFloatField : public TNumericField
 {
     VYN_CLASS(TFloatField, TNumericField)
@@ -364,6 +370,7 @@ private:
     int m_precision = 15;
 };
 
+// A true/false field, shown and read through its DisplayValues ("True;False").
 class TBooleanField : public TField
 {
     VYN_CLASS(TBooleanField, TField)
@@ -387,6 +394,7 @@ private:
     QString m_displayValues = QStringLiteral("True;False");
 };
 
+// A date-and-time field, shown with its display format.
 class TDateTimeField : public TField
 {
     VYN_CLASS(TDateTimeField, TField)
@@ -410,6 +418,7 @@ private:
     QString m_displayFormat;
 };
 
+// A date field: a date-and-time field shown and entered as a date.
 class TDateField : public TDateTimeField
 {
     VYN_CLASS(TDateField, TDateTimeField)

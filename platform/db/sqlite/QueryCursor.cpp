@@ -146,10 +146,18 @@ void QueryCursor::EnsureIdIndex()
     m_idIndexed = true;
 }
 
+namespace {
+
+// Records run before the first one shows: enough for a grid's first screen.
+constexpr int FirstSpoolRows = 16;
+
+} // namespace
+
 bool QueryCursor::FetchNext(const TBookmark& From, TCursorRecord& Out)
 {
+    // The first records show after one small batch; a walk that goes on reads further ahead.
     Key k;
-    Spool((From.isEmpty() || !DecodeKey(From, k) ? 0 : k.rowid) + MaxReadAheadRows);
+    Spool(From.isEmpty() || !DecodeKey(From, k) ? FirstSpoolRows : k.rowid + MaxReadAheadRows);
     return KeysetCursor::FetchNext(From, Out);
 }
 

@@ -12,6 +12,7 @@
 
 namespace vyn::sqlite {
 
+// One token of a statement, with its place in the text.
 struct SqlToken
 {
     enum Kind { Word, Quoted, String, Number, Param, Symbol } kind;
