@@ -1,7 +1,10 @@
 // Large tables. Every figure is the median of interleaved repetitions with its range, beside the
 // baseline measured in the same run:
 // - the walk First..Eof of a table reading Id and Name, against a forward-only QSqlQuery (what a
-//   Qt program would write) and raw sqlite3 stepping reading the same two columns; the same walk
+//   Qt program would write) and raw sqlite3 stepping reading the same two columns in the same
+//   order, by Id (without ORDER BY, SQLite would read the much smaller index on Name instead of
+//   the table: other records' order, other work; the table walks that index in the sorted
+//   walk below); the same walk
 //   reading the 1 KB memo too; QSqlTableModel (which keeps every row) beside them, its memory
 //   reported;
 // - the walk in the order of an index on Name against the unsorted walk, at 1,000 rows and at the
@@ -173,7 +176,7 @@ void BM_Walk_QSqlQuery(benchmark::State& state)
             db.open();
             QSqlQuery q(db);
             q.setForwardOnly(true);
-            q.exec(QStringLiteral("SELECT \"Id\", \"Name\" FROM \"People\""));
+            q.exec(QStringLiteral("SELECT \"Id\", \"Name\" FROM \"People\" ORDER BY \"Id\""));
             Read r;
             while (q.next()) {
                 r.bytes += size_t(q.value(0).toInt()) + size_t(q.value(1).toString().size());
@@ -194,7 +197,8 @@ void BM_Walk_RawSqlite(benchmark::State& state)
         sqlite3* db = nullptr;
         sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT \"Id\", \"Name\" FROM \"People\"", -1, &st, nullptr);
+        sqlite3_prepare_v2(db, "SELECT \"Id\", \"Name\" FROM \"People\" ORDER BY \"Id\"", -1, &st,
+                           nullptr);
         Read r;
         while (sqlite3_step(st) == SQLITE_ROW) {
             // The values copied out, as a program keeps them.

@@ -339,7 +339,7 @@ void TCursorDataSet::InternalLast()
 
 void TCursorDataSet::Take(TRecordBuffer& Buffer, TCursorRecord& Record)
 {
-    Buffer.Key = Record.Key;
+    Buffer.Key = std::move(Record.Key);
     Buffer.Values = std::move(Record.Values);
     Buffer.Deferred = Record.Deferred;
     Buffer.Flag = bfCurrent;
@@ -390,7 +390,9 @@ void TCursorDataSet::InternalSetToRecord(const TRecordBuffer& Buffer)
 {
     if (Buffer.Key.isEmpty())
         return;
-    m_cursorKey = Buffer.Key;
+    // Mostly the key it already holds (the same bytes, shared): no need to take it again.
+    if (Buffer.Key.constData() != m_cursorKey.constData())
+        m_cursorKey = Buffer.Key;
     m_crack = Crack::OnRecord;
 }
 

@@ -482,6 +482,8 @@ void TDataSet::UpdateCursorPos()
 
 void TDataSet::Resync(TResyncMode Mode)
 {
+    // The record may stand elsewhere now: its position is counted again when asked.
+    m_recNoCache = -1;
     TRecordBuffer rec;
     const int oldActive = m_active;
     TGetResult r = GetRecord(rec, gmCurrent);
@@ -520,19 +522,16 @@ void TDataSet::First()
     m_bof = true;
     m_eof = m_buffers.empty();
     if (!m_buffers.empty()) {
-        m_recNoKey = m_buffers.front().Key;
         m_recNoCache = 1;
     }
     DataEvent(deDataSetChange, 0);
     DoAfterScroll();
 }
 
-void TDataSet::TrackRecNo(const TBookmark& From, int Moved)
+void TDataSet::TrackRecNo(int Moved)
 {
-    if (m_recNoCache < 0 || From != m_recNoKey || m_buffers.empty())
-        return;
-    m_recNoKey = m_buffers[size_t(m_active)].Key;
-    m_recNoCache += Moved;
+    if (m_recNoCache > 0 && !m_buffers.empty())
+        m_recNoCache += Moved;
 }
 
 void TDataSet::Last()
@@ -552,8 +551,9 @@ void TDataSet::Last()
     m_eof = true;
     m_bof = m_buffers.empty();
     if (!m_buffers.empty() && m_countCache >= 0) {
-        m_recNoKey = m_buffers.back().Key;
         m_recNoCache = m_countCache;
+    } else {
+        m_recNoCache = -1;
     }
     DataEvent(deDataSetChange, 0);
     DoAfterScroll();
@@ -573,7 +573,6 @@ int TDataSet::MoveBy(int Distance)
         return 0;
     m_bof = m_eof = false;
     int moved = 0;
-    const TBookmark from = m_buffers[size_t(m_active)].Key;
     while (Distance > 0) {
         if (m_active < int(m_buffers.size()) - 1) {
             ++m_active;
@@ -599,7 +598,7 @@ int TDataSet::MoveBy(int Distance)
         --moved;
     }
     UpdateCursorPos();
-    TrackRecNo(from, moved);
+    TrackRecNo(moved);
     DataEvent(deDataSetScroll, moved);
     DoAfterScroll();
     return moved;
@@ -618,10 +617,8 @@ int TDataSet::RecNo() const
     if (!Active() || m_buffers.empty() || m_state == dsInsert)
         return -1;
     const TBookmark& key = m_buffers[size_t(m_active)].Key;
-    if (m_recNoCache < 0 || key != m_recNoKey) {
+    if (m_recNoCache < 0)
         m_recNoCache = InternalRecNo(key);
-        m_recNoKey = key;
-    }
     return m_recNoCache;
 }
 
@@ -629,7 +626,6 @@ void TDataSet::InvalidateCounts() const
 {
     m_countCache = -1;
     m_recNoCache = -1;
-    m_recNoKey.clear();
 }
 
 void TDataSet::DoBeforeScroll()

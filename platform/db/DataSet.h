@@ -204,12 +204,12 @@ private:
                        std::vector<Variant>& Found, TBookmark& FoundKey);
     void LoadDeferred(const TRecordBuffer& Buffer) const;
     // The current record's position, known without counting after a move of Moved records.
-    void TrackRecNo(const TBookmark& From, int Moved);
+    void TrackRecNo(int Moved);
 
     TRecordBuffer m_spare; // storage of a record that left the window, used again
     mutable int m_countCache = -1;
+    // The current record's position while only moves (not jumps) have happened; -1: unknown.
     mutable int m_recNoCache = -1;
-    mutable TBookmark m_recNoKey;
     friend class TField;
     friend class TDataSource;
     friend class TDataLink;
