@@ -143,24 +143,24 @@ Read WalkTable(TTable& t, bool memo)
 
 // --- The walk ---------------------------------------------------------------------------------
 
-void BM_Walk_Table(benchmark::State& state)
+void TableWalk(benchmark::State& state, bool memo)
 {
     const int rows = BigRows();
     EnsureTable(rows);
     for (auto _ : state) {
         auto t = OpenTable(rows);
-        Check(state, WalkTable(*t, false), rows);
+        Check(state, WalkTable(*t, memo), rows);
     }
+}
+
+void BM_Walk_Table(benchmark::State& state)
+{
+    TableWalk(state, false);
 }
 
 void BM_Walk_TableWithMemo(benchmark::State& state)
 {
-    const int rows = BigRows();
-    EnsureTable(rows);
-    for (auto _ : state) {
-        auto t = OpenTable(rows);
-        Check(state, WalkTable(*t, true), rows);
-    }
+    TableWalk(state, true);
 }
 
 // A Qt program's walk: a forward-only query over the two columns.

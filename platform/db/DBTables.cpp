@@ -556,46 +556,36 @@ void TTable::SetReadOnly(bool Value)
 
 void TTable::SetIndexFieldNames(const QString& Value)
 {
-    const QString oldFields = m_indexFieldNames, oldName = m_indexName;
-    m_indexFieldNames = Value;
-    if (!Value.trimmed().isEmpty())
-        m_indexName.clear();
-    if (Active() && Cursor()) {
-        try {
-            CheckBrowseMode();
-            Cursor()->SetOrder(CurrentOrder());
-        } catch (const EDatabaseError& e) {
-            m_indexFieldNames = oldFields;
-            m_indexName = oldName;
-            if (e.Component())
-                throw;
-            DatabaseError(e.Kind(), e.Message(), this);
-        }
-        InvalidateCounts();
-        First();
-    }
+    const QString name = Value.trimmed().isEmpty() ? m_indexName : QString();
+    SetOrder(Value, name);
 }
 
 void TTable::SetIndexName(const QString& Value)
 {
+    const QString name = Value.trimmed();
+    SetOrder(name.isEmpty() ? m_indexFieldNames : QString(), name);
+}
+
+void TTable::SetOrder(const QString& FieldNames, const QString& IndexName)
+{
     const QString oldFields = m_indexFieldNames, oldName = m_indexName;
-    m_indexName = Value.trimmed();
-    if (!m_indexName.isEmpty())
-        m_indexFieldNames.clear();
-    if (Active() && Cursor()) {
-        try {
-            CheckBrowseMode();
-            Cursor()->SetOrder(CurrentOrder());
-        } catch (const EDatabaseError& e) {
-            m_indexFieldNames = oldFields;
-            m_indexName = oldName;
-            if (e.Component())
-                throw;
-            DatabaseError(e.Kind(), e.Message(), this);
-        }
-        InvalidateCounts();
-        First();
+    m_indexFieldNames = FieldNames;
+    m_indexName = IndexName;
+    if (!Active() || !Cursor())
+        return;
+    try {
+        CheckBrowseMode();
+        Cursor()->SetOrder(CurrentOrder());
+    } catch (const EDatabaseError& e) {
+        // A refused order leaves the one before it.
+        m_indexFieldNames = oldFields;
+        m_indexName = oldName;
+        if (e.Component())
+            throw;
+        DatabaseError(e.Kind(), e.Message(), this);
     }
+    InvalidateCounts();
+    First();
 }
 
 TOrder TTable::CurrentOrder() const

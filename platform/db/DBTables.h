@@ -198,6 +198,8 @@ protected:
 private:
     friend class TMasterDataLink;
     TDatabase* TargetDatabase();
+    // Takes the order of the fields or of the index (one of them empty), at once when open.
+    void SetOrder(const QString& FieldNames, const QString& IndexName);
     // The fields of the current order, with their directions and case rules.
     TOrder CurrentOrder() const;
     // Runs Action on the open cursor, or on one opened for it when the table is closed.
