@@ -10,6 +10,8 @@ VYN_PACKAGES=(
   libsqlite3-dev libpq-dev libgtest-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core poppler-utils unrtf
 )
+# The server tests need a PostgreSQL server; without it they are skipped.
+VYN_TEST_PACKAGES=(postgresql)
 # Fuzzing also needs clang with its libFuzzer and sanitizer runtimes.
 VYN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 

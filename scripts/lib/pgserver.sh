@@ -31,10 +31,13 @@ vyn_pg_start() {
     vyn_pg_stop
     return 1
   fi
+  # Everyone is trusted on the socket but the role that proves that passwords are checked.
+  printf 'local all vyn_pw scram-sha-256\nlocal all all trust\n' >"$VYN_PG_DIR/pg_hba.conf"
+  chmod 644 "$VYN_PG_DIR/pg_hba.conf"
   # Only the socket in the folder; durability is not wanted for test data.
   if ! (cd "$VYN_PG_DIR" && "${VYN_PG_AS[@]}" "$VYN_PG_BIN/pg_ctl" -D "$VYN_PG_DIR/data" -w \
           -l "$VYN_PG_DIR/server.log" \
-          -o "-c listen_addresses='' -c unix_socket_directories='$VYN_PG_DIR' -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
+          -o "-c listen_addresses='' -c unix_socket_directories='$VYN_PG_DIR' -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200 -c hba_file='$VYN_PG_DIR/pg_hba.conf'" \
           start >/dev/null); then
     echo "Cannot start the PostgreSQL server:" >&2
     cat "$VYN_PG_DIR/server.log" >&2

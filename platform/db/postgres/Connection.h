@@ -69,6 +69,8 @@ public:
 
     // Label names the table or query in the messages of failures.
     Result Exec(const QString& sql, const Params& params = {}, const QString& label = QString());
+    // Connects again when the connection was lost; raises EDatabaseError when it cannot.
+    void Check() { EnsureConnected(); }
     // The server as messages name it ("host:port/database").
     const QString& Server() const { return m_server; }
     // Counts the times the connection was made again: what the server held for the old one

@@ -8,6 +8,7 @@
 #include "platform/db/sqlite/SqlNames.h"
 
 #include <QHash>
+#include <QIODevice>
 
 namespace vyn::postgres {
 
@@ -100,9 +101,11 @@ ServerSql Rewrite(Connection& conn, const QString& sql, const std::vector<TQuery
         } else if (t.kind == SqlToken::Quoted &&
                    t.text.endsWith(QLatin1String(".DB"), Qt::CaseInsensitive)) {
             replacement = Quote(t.text.left(t.text.size() - 3));
-        } else if (t.kind == SqlToken::Word && !IsKeyword(t) &&
-                   !(i + 1 < tokens.size() && tokens[i + 1].text == QLatin1String("("))) {
-            const QString found = names.value(t.text.toUpper());
+        } else if (t.kind == SqlToken::Word && !IsKeyword(t)) {
+            // A name before "(" is a call, unless a table's columns follow it (INSERT INTO T (..)).
+            const bool call = i + 1 < tokens.size() && tokens[i + 1].text == QLatin1String("(") &&
+                              !(i > 0 && IsWord(tokens[i - 1], "INTO"));
+            const QString found = call ? QString() : names.value(t.text.toUpper());
             const bool dotDb = i + 2 < tokens.size() && tokens[i + 1].text == QLatin1String(".") &&
                                IsWord(tokens[i + 2], "DB") && tokens[i + 1].begin == t.end;
             if (dotDb) {
@@ -259,6 +262,7 @@ void QueryCursor::Declare()
 void QueryCursor::EnsureDeclared()
 {
     // After the connection was made again, the server's cursor is gone: the query runs again.
+    m_conn->Check();
     if (m_epoch != m_conn->Epoch())
         Declare();
 }
@@ -275,10 +279,19 @@ qint64 QueryCursor::Total()
     return m_total;
 }
 
-TBookmark QueryCursor::MakeKey(qint64 pos) const
+TBookmark QueryCursor::MakeKey(qint64 pos, const std::vector<Variant>& values) const
 {
     sqlite::Key k;
     k.rowid = pos;
+    // What the record is known by when the query runs again: its source record's key, else
+    // its values.
+    if (m_source) {
+        k.id = SourceKey(values);
+    } else {
+        QDataStream ids(&k.id, QIODevice::WriteOnly);
+        for (const Variant& v : values)
+            sqlite::WriteVariant(ids, v);
+    }
     return sqlite::EncodeKey(k);
 }
 
@@ -293,13 +306,14 @@ bool QueryCursor::Row(qint64 pos, bool forward, TCursorRecord& out)
     const qint64 total = Total();
     if (pos < 1 || pos > total + qint64(m_added.size()) || m_deleted.count(pos))
         return false;
-    out.Key = MakeKey(pos);
     if (pos > total) {
         out.Values = m_added[size_t(pos - total - 1)];
+        out.Key = MakeKey(pos, out.Values);
         return true;
     }
     if (auto c = m_changed.find(pos); c != m_changed.end()) {
         out.Values = c->second;
+        out.Key = MakeKey(pos, out.Values);
         return true;
     }
     auto w = m_window.find(pos);
@@ -321,6 +335,7 @@ bool QueryCursor::Row(qint64 pos, bool forward, TCursorRecord& out)
             return false;
     }
     out.Values = w->second;
+    out.Key = MakeKey(pos, out.Values);
     return true;
 }
 
@@ -349,8 +364,21 @@ bool QueryCursor::FetchPrior(const TBookmark& From, TCursorRecord& Out)
 
 bool QueryCursor::FetchKey(const TBookmark& Key, TCursorRecord& Out)
 {
-    if (!Row(Position(Key), true, Out))
+    sqlite::Key k;
+    if (!sqlite::DecodeKey(Key, k))
         return false;
+    auto same = [&k](const TCursorRecord& r) {
+        sqlite::Key found;
+        return sqlite::DecodeKey(r.Key, found) && found.id == k.id;
+    };
+    if (!Row(k.rowid, true, Out) || !same(Out)) {
+        // The query ran again and the record moved: it is looked for from the start.
+        bool more = Step(TBookmark(), true, Out);
+        while (more && !same(Out))
+            more = Step(Out.Key, true, Out);
+        if (!more)
+            return false;
+    }
     if (!m_source)
         return true;
     // A live record as its table holds it now.
@@ -509,7 +537,7 @@ TBookmark QueryCursor::Insert(std::vector<Variant>& Values)
     Total();
     Values = FromSource(row, Values);
     m_added.push_back(Values);
-    return MakeKey(m_total + qint64(m_added.size()));
+    return MakeKey(m_total + qint64(m_added.size()), Values);
 }
 
 TBookmark QueryCursor::Update(const TBookmark& Key, const std::vector<Variant>& Original,
@@ -532,7 +560,7 @@ TBookmark QueryCursor::Update(const TBookmark& Key, const std::vector<Variant>& 
         m_added[size_t(pos - m_total - 1)] = Values;
     else
         m_changed[pos] = Values;
-    return Key;
+    return MakeKey(pos, Values);
 }
 
 void QueryCursor::Delete(const TBookmark& Key, const std::vector<Variant>& Original)

@@ -62,7 +62,7 @@ private:
     bool Row(qint64 pos, bool forward, TCursorRecord& out);
     bool Step(const TBookmark& from, bool forward, TCursorRecord& out);
     qint64 Position(const TBookmark& key) const;
-    TBookmark MakeKey(qint64 pos) const;
+    TBookmark MakeKey(qint64 pos, const std::vector<Variant>& values) const;
     qint64 Total();
     // The source table's record for a result row: its key, and all its columns with the
     // result's values put in.

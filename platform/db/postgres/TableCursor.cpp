@@ -113,9 +113,11 @@ TableCursor::TableCursor(std::shared_ptr<Connection> conn, const QString& tableN
     if (key)
         for (const QString& f : key->FieldList())
             m_keyCols.push_back(m_defs.IndexOf(f));
-    m_select = QStringLiteral("SELECT %1%2 FROM %3")
-                   .arg(names.join(QLatin1Char(',')),
-                        m_keyCols.empty() ? QStringLiteral(",ctid::text") : QString(), m_ref);
+    m_select =
+        QStringLiteral("SELECT %1%2 FROM %3")
+            .arg(names.join(QLatin1Char(',')),
+                 m_keyCols.empty() ? QStringLiteral(",ctid::text AS \"__vyn_ctid\"") : QString(),
+                 m_ref);
 }
 
 Result TableCursor::Exec(const QString& sql, const Params& params)
