@@ -128,6 +128,7 @@ void Connection::EnsureConnected()
                 .arg(m_server, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()),
             dekConnection);
     ++m_epoch;
+    m_prepared.clear(); // went with the old connection
     Prepare();
 }
 
@@ -143,7 +144,7 @@ QString Connection::Schema()
     return m_schema;
 }
 
-Result Connection::Exec(const QString& sql, const Params& params, const QString& label)
+Result Connection::Exec(const QString& sql, const Params& params, const QString& label, bool reused)
 {
     EnsureConnected();
     if (m_lockTimeout != LockTimeoutMs() && PQtransactionStatus(m_conn) == PQTRANS_IDLE) {
@@ -162,8 +163,35 @@ Result Connection::Exec(const QString& sql, const Params& params, const QString&
         lengths.push_back(int(p.value.size()));
         formats.push_back(p.binary ? 1 : 0);
     }
-    PGresult* r = PQexecParams(m_conn, text.constData(), int(params.size()), types.data(),
-                               values.data(), lengths.data(), formats.data(), 0);
+    PGresult* r = nullptr;
+    if (reused) {
+        auto it = m_prepared.find(text);
+        if (it == m_prepared.end()) {
+            if (m_prepared.size() >= 256) {
+                Result(PQexec(m_conn, "DEALLOCATE ALL"));
+                m_prepared.clear();
+            }
+            const QByteArray name = "vyn_s" + QByteArray::number(++m_statements);
+            PGresult* made = PQprepare(m_conn, name.constData(), text.constData(),
+                                       int(params.size()), types.data());
+            if (PQresultStatus(made) != PGRES_COMMAND_OK)
+                Fail(made, label);
+            PQclear(made);
+            it = m_prepared.emplace(text, name).first;
+        }
+        r = PQexecPrepared(m_conn, it->second.constData(), int(params.size()), values.data(),
+                           lengths.data(), formats.data(), 0);
+        // A table changed under the statement ("cached plan must not change result type"):
+        // made again next time.
+        if (PQresultStatus(r) == PGRES_FATAL_ERROR &&
+            Field(r, PG_DIAG_SQLSTATE) == QLatin1String("0A000")) {
+            Result(PQexec(m_conn, ("DEALLOCATE " + it->second).constData()));
+            m_prepared.erase(it);
+        }
+    } else {
+        r = PQexecParams(m_conn, text.constData(), int(params.size()), types.data(), values.data(),
+                         lengths.data(), formats.data(), 0);
+    }
     const ExecStatusType st = PQresultStatus(r);
     if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
         return Result(r);

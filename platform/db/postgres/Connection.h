@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <libpq-fe.h>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -67,8 +68,11 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Label names the table or query in the messages of failures.
-    Result Exec(const QString& sql, const Params& params = {}, const QString& label = QString());
+    // Label names the table or query in the messages of failures. A reused statement (a
+    // cursor's own SELECT, INSERT, UPDATE or DELETE) is prepared once on the server and run
+    // again without being parsed and planned each time.
+    Result Exec(const QString& sql, const Params& params = {}, const QString& label = QString(),
+                bool reused = false);
     // Connects again when the connection was lost; raises EDatabaseError when it cannot.
     void Check() { EnsureConnected(); }
     // The server as messages name it ("host:port/database").
@@ -96,7 +100,9 @@ private:
     QString m_schema;
     QString m_lastConstraint;
     int m_epoch = 0;
+    int m_statements = 0;
     int m_lockTimeout = -1;
+    std::map<QByteArray, QByteArray> m_prepared; // statement -> its server name
 };
 
 // Holds a transaction; rolls back unless committed. A lost connection has ended it already.

@@ -122,7 +122,7 @@ TableCursor::TableCursor(std::shared_ptr<Connection> conn, const QString& tableN
 
 Result TableCursor::Exec(const QString& sql, const Params& params)
 {
-    return m_conn->Exec(sql, params, m_label);
+    return m_conn->Exec(sql, params, m_label, true);
 }
 
 void TableCursor::SetOrder(const TOrder& Fields)
@@ -760,10 +760,12 @@ void TableCursor::AddIndex(const TIndexDef& Def)
             dekInvalidValue);
     Refresh();
     try {
-        Exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                 .arg(Def.Options.Contains(ixUnique) ? QStringLiteral("UNIQUE ") : QString(),
-                      Quote(ServerIndexName(m_table, Def.Name)), m_ref,
-                      IndexedColumns(Def, m_defs, m_label)));
+        m_conn->Exec(
+            QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                .arg(Def.Options.Contains(ixUnique) ? QStringLiteral("UNIQUE ") : QString(),
+                     Quote(ServerIndexName(m_table, Def.Name)), m_ref,
+                     IndexedColumns(Def, m_defs, m_label)),
+            {}, m_label);
     } catch (const EDatabaseError& e) {
         if (e.Kind() != dekKeyViolation)
             throw;
@@ -784,8 +786,9 @@ void TableCursor::DeleteIndex(const QString& Name)
         throw EDatabaseError(QStringLiteral("Table '%1' has no index '%2'").arg(m_label, Name),
                              dekNotFound);
     Refresh();
-    Exec(QStringLiteral("DROP INDEX %1.%2")
-             .arg(Quote(m_conn->Schema()), Quote(ServerIndexName(m_table, def->Name))));
+    m_conn->Exec(QStringLiteral("DROP INDEX %1.%2")
+                     .arg(Quote(m_conn->Schema()), Quote(ServerIndexName(m_table, def->Name))),
+                 {}, m_label);
 }
 
 } // namespace vyn::postgres
