@@ -97,6 +97,14 @@ TEST_P(WalkTest, OrdersWalkOverManyReadsBothWays)
         t->Next();
         EXPECT_EQ(t->RecNo(), 101);
     }
+    // A bookmark taken in one order finds its record in another.
+    t->SetIndexFieldNames(QStringLiteral("Name:D"));
+    t->First();
+    const TBookmark top = t->GetBookmark();
+    t->SetIndexFieldNames(QString());
+    t->GotoBookmark(top);
+    EXPECT_EQ(Name(t.get()), byNameDesc.first());
+
     // A case-insensitive index serves the order and is read back as made.
     t->AddIndex(QStringLiteral("ByName"), QStringLiteral("Name;Age"), {}, QStringLiteral("Age"),
                 QStringLiteral("Name"));

@@ -134,7 +134,12 @@ void Connection::EnsureConnected()
 
 bool Connection::InTransaction() const
 {
-    return m_conn && PQtransactionStatus(m_conn) != PQTRANS_IDLE;
+    return IsOpen() && PQtransactionStatus(m_conn) != PQTRANS_IDLE;
+}
+
+bool Connection::IsOpen() const
+{
+    return m_conn && PQstatus(m_conn) == CONNECTION_OK;
 }
 
 QString Connection::Schema()

@@ -81,6 +81,8 @@ public:
     // (its cursors) is gone.
     int Epoch() const { return m_epoch; }
     bool InTransaction() const;
+    // Not known to be lost (the next statement may still find it gone).
+    bool IsOpen() const;
     // The schema tables are created in and looked for.
     QString Schema();
 

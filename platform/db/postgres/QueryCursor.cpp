@@ -202,7 +202,7 @@ QueryCursor::QueryCursor(std::shared_ptr<Connection> conn, const QString& sql,
 
 QueryCursor::~QueryCursor()
 {
-    if (m_epoch != m_conn->Epoch())
+    if (m_epoch != m_conn->Epoch() || !m_conn->IsOpen())
         return;
     try {
         m_conn->Exec(QStringLiteral("CLOSE %1").arg(Quote(m_name)));

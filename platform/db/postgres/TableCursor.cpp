@@ -332,8 +332,9 @@ TBookmark TableCursor::KeyOf(const std::vector<Variant>& values) const
 
 std::vector<Variant> TableCursor::DecodeKey(const TBookmark& bytes) const
 {
+    // A key made in another order still ends with the record's identity.
     sqlite::Key k;
-    if (!sqlite::DecodeKey(bytes, k) || k.sort.size() != Terms().size())
+    if (!sqlite::DecodeKey(bytes, k) || k.sort.size() < Terms().size() - m_sort.size())
         throw EDatabaseError(QStringLiteral("Table '%1': invalid record key").arg(m_label),
                              dekNotFound);
     return k.sort;
@@ -342,10 +343,12 @@ std::vector<Variant> TableCursor::DecodeKey(const TBookmark& bytes) const
 QString TableCursor::KeyCondition(const std::vector<Variant>& key, Params& params) const
 {
     const std::vector<Term> terms = Terms();
+    const size_t identity = terms.size() - m_sort.size();
     QStringList conds;
-    for (size_t i = m_sort.size(); i < terms.size(); ++i) {
-        conds << TermExpr(terms[i]) + QStringLiteral("=") + TermParam(terms[i]);
-        params.push_back(TermBind(terms[i], key[i]));
+    for (size_t i = 0; i < identity; ++i) {
+        const Term& t = terms[m_sort.size() + i];
+        conds << TermExpr(t) + QStringLiteral("=") + TermParam(t);
+        params.push_back(TermBind(t, key[key.size() - identity + i]));
     }
     return conds.join(QStringLiteral(" AND "));
 }
@@ -398,7 +401,7 @@ bool TableCursor::FetchPrior(const TBookmark& From, TCursorRecord& Out)
 bool TableCursor::FetchKey(const TBookmark& Key, TCursorRecord& Out)
 {
     sqlite::Key k;
-    if (!sqlite::DecodeKey(Key, k) || k.sort.size() != Terms().size())
+    if (!sqlite::DecodeKey(Key, k) || k.sort.size() < Terms().size() - m_sort.size())
         return false;
     Params params;
     const Result r =
