@@ -220,13 +220,13 @@ TEST_P(QueryOnBothTest, MasterDetailFollowsTheMaster)
     EXPECT_EQ(Column(&orders, QStringLiteral("Item")), (QStringList{"mug"}));
 }
 
-TEST_F(QueryTest, LookupFieldsShowAndFollowTheirDataSet)
+TEST_P(QueryOnBothTest, LookupFieldsShowAndFollowTheirDataSet)
 {
     auto people = MakePeople({"Ann", "Bob"});
     MakeOrders({{2, "cup"}, {1, "pen"}, {7, "lost"}})->Close();
     TComponent form(nullptr);
     auto* orders = new TTable(&form);
-    orders->SetDatabaseName(dir.Path());
+    orders->SetDatabaseName(Db());
     orders->SetTableName(QStringLiteral("Orders"));
     for (const char* name : {"Id", "PersonId", "Item"}) {
         TField* f = static_cast<TField*>(
@@ -258,7 +258,7 @@ TEST_F(QueryTest, LookupFieldsShowAndFollowTheirDataSet)
     EXPECT_EQ(who->LookupDataSet(), nullptr);
 }
 
-TEST_F(QueryTest, ResyncWithoutExactSettlesOnANeighbour)
+TEST_P(QueryOnBothTest, ResyncWithoutExactSettlesOnANeighbour)
 {
     auto t = MakePeople({"Ann", "Bob", "Cid"});
     struct Case
@@ -301,7 +301,7 @@ TEST_F(QueryTest, ResyncWithoutExactSettlesOnANeighbour)
 
 // A detail whose master is a query: reading the master again reads the detail again, even when
 // the master's key values are the same (what the detail shows is not left stale).
-TEST_F(QueryTest, ADetailIsReadAgainWithItsMaster)
+TEST_P(QueryOnBothTest, ADetailIsReadAgainWithItsMaster)
 {
     MakePeople({"Ann", "Bob"})->Close();
     auto writer = MakeOrders({{1, "pen"}});
