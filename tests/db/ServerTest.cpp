@@ -145,6 +145,75 @@ TEST_P(WalkTest, KeyViolationsNameTheIndexAndKeepThePost)
               dekKeyViolation);
 }
 
+// Every field type, null and with a value, read back as written; the table is made with its
+// primary key and an index, and reads them back.
+TEST_P(WalkTest, EveryTypeNullAndBackWithTheKeyAndIndexesItWasMadeWith)
+{
+    TTable t(nullptr);
+    t.SetDatabaseName(Db());
+    t.SetTableName(QStringLiteral("Typed"));
+    const TFieldType types[] = {ftString, ftSmallint, ftInteger, ftBoolean,  ftFloat, ftCurrency,
+                                ftBCD,    ftDate,     ftTime,    ftDateTime, ftMemo,  ftBlob};
+    t.FieldDefs().Add(QStringLiteral("K1"), ftInteger, 0, true);
+    t.FieldDefs().Add(QStringLiteral("K2"), ftString, 10, true);
+    for (size_t i = 0; i < std::size(types); ++i)
+        t.FieldDefs().Add(QStringLiteral("F%1").arg(i), types[i], types[i] == ftString ? 20 : 0);
+    t.IndexDefs()->Add(QString(), QStringLiteral("K1;K2"), {ixPrimary, ixUnique});
+    t.IndexDefs()->Add(QStringLiteral("ByF0"), QStringLiteral("F0;F2"), {ixDescending});
+    t.CreateTable();
+    t.IndexDefs()->Clear();
+    t.UpdateIndexDefs();
+    ASSERT_EQ(t.IndexDefs()->Count(), 2);
+    EXPECT_EQ(t.IndexDefs()->Primary()->Fields, QStringLiteral("K1;K2"));
+    const TIndexDef* byF0 = t.IndexDefs()->Find(QStringLiteral("ByF0"));
+    ASSERT_NE(byF0, nullptr);
+    EXPECT_TRUE(byF0->Options.Contains(ixDescending));
+
+    const QDateTime when(QDate(2024, 2, 29), QTime(13, 45, 6, 789));
+    const Variant values[] = {Variant(QStringLiteral("héllo")),
+                              Variant(-32768),
+                              Variant(2147483647),
+                              Variant(true),
+                              Variant(3.25),
+                              Variant(12.5),
+                              Variant(0.125),
+                              Variant(when),
+                              Variant(when),
+                              Variant(when),
+                              Variant(QByteArray("{\\rtf1 Grüße}")),
+                              Variant(QByteArray("\x00\x01\xFF", 3))};
+    t.Open();
+    for (int row = 0; row < 2; ++row) {
+        t.Append();
+        t.FieldByName(QStringLiteral("K1"))->SetAsInteger(1);
+        t.FieldByName(QStringLiteral("K2"))->SetAsString(row ? QStringLiteral("b") : QString("a"));
+        for (size_t i = 0; row && i < std::size(types); ++i)
+            t.FieldByName(QStringLiteral("F%1").arg(i))->SetAsVariant(values[i]);
+        t.Post();
+    }
+    t.Close();
+    t.Open();
+    for (size_t i = 0; i < std::size(types); ++i) {
+        SCOPED_TRACE(FieldTypeName(types[i]).toStdString());
+        TField* f = t.FieldByName(QStringLiteral("F%1").arg(i));
+        t.First();
+        EXPECT_TRUE(f->IsNull());
+        t.Next();
+        if (types[i] == ftDate)
+            EXPECT_EQ(f->AsDateTime().date(), when.date());
+        else if (types[i] == ftTime)
+            EXPECT_EQ(f->AsDateTime().time(), when.time());
+        else if (types[i] == ftDateTime)
+            EXPECT_EQ(f->AsDateTime(), when);
+        else if (values[i].Type() == TVarType::Float)
+            EXPECT_DOUBLE_EQ(f->AsFloat(), values[i].ToDouble());
+        else if (values[i].Type() == TVarType::Bytes)
+            EXPECT_EQ(f->AsBytes(), values[i].ToBytes());
+        else
+            EXPECT_EQ(f->AsString(), values[i].ToString());
+    }
+}
+
 // --- The server only ------------------------------------------------------------------------
 
 namespace {
