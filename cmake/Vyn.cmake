@@ -5,15 +5,21 @@
 # or a unit's start-up step may be dropped by the linker.
 
 set(VYN_WARNINGS -Wall -Wextra)
+# Where the package puts the headers, below the install prefix.
+set(VYN_INSTALL_INCLUDEDIR include/vyn)
 
 # vyn_add_library(<target> SOURCES <files...> DEPS <vyn targets...> QT <Qt components...>)
 function(vyn_add_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;QT;LIBS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  # Headers by their paths from the root, in the tree and where the package installs them.
+  target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+                                            $<INSTALL_INTERFACE:${VYN_INSTALL_INCLUDEDIR}>)
+  target_compile_features(${name} PUBLIC cxx_std_20)
   target_compile_options(${name} PRIVATE ${VYN_WARNINGS})
   foreach(dep IN LISTS A_DEPS)
-    target_link_libraries(${name} PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
+    # TARGET_NAME: the installed package names the dependency by its exported name.
+    target_link_libraries(${name} PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,$<TARGET_NAME:${dep}>>")
   endforeach()
   foreach(q IN LISTS A_QT)
     target_link_libraries(${name} PUBLIC Qt6::${q})
@@ -52,18 +58,7 @@ function(vyn_add_fuzzer name)
   vyn_link(${name} ${A_DEPS})
 endfunction()
 
-# vyn_embed(<target> <file> <symbol>): compiles a file's bytes into the target, reached as
-# QByteArray vyn::<symbol>(). Stored layouts travel inside the program this way.
-function(vyn_embed target file symbol)
-  set(out ${CMAKE_CURRENT_BINARY_DIR}/${symbol}.cpp)
-  add_custom_command(
-    OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -DIN=${file} -DOUT=${out} -DSYMBOL=${symbol}
-            -P ${PROJECT_SOURCE_DIR}/cmake/EmbedFile.cmake
-    DEPENDS ${file} ${PROJECT_SOURCE_DIR}/cmake/EmbedFile.cmake
-    COMMENT "Embedding ${file}")
-  target_sources(${target} PRIVATE ${out})
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/VynEmbed.cmake)
 
 # vyn_check_layers(): fails the configure step when a target links a Vyn library, a Qt module or
 # an outside library that its layer may not use, by the table in tests/layers/layers.txt (which
@@ -157,6 +152,13 @@ function(vyn_check_layers)
         while(item MATCHES "^\\$<[A-Z_]+:(.*)>$")
           string(REGEX REPLACE "^[A-Z_]+," "" item "${CMAKE_MATCH_1}")
         endwhile()
+        # Vyn::Vyn: the target it stands for.
+        if(TARGET "${item}")
+          get_target_property(aliased "${item}" ALIASED_TARGET)
+          if(aliased)
+            set(item ${aliased})
+          endif()
+        endif()
         string(MAKE_C_IDENTIFIER "${item}" key)
         set(used)
         if(item MATCHES "^vyn_(.+)$" AND CMAKE_MATCH_1 IN_LIST layers)

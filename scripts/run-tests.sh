@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds Vyn and runs every test headless, then again under the sanitizers. Installs missing
-# Debian packages when run as root.
+# Builds Vyn and runs every test headless, checks the installed package with an application
+# built against it, then runs the tests again under the sanitizers. Installs missing Debian
+# packages when run as root.
 #
 # The sanitizer step builds a second tree with clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-san/, reused by later runs), runs every test there with any
@@ -27,6 +28,8 @@ vyn_step "PostgreSQL for the server tests" vyn_pg_start ||
 vyn_step "Tests" ctest --test-dir build --output-on-failure -j "$(vyn_jobs)" --timeout 600
 # Every benchmark once, briefly.
 vyn_step "Benchmarks, once each" scripts/run-bench.sh --smoke
+# Installed, used by an application of its own, packaged.
+vyn_step "Package" scripts/check-package.sh
 
 if [ -n "${VYN_SKIP_SANITIZERS:-}" ]; then
   echo "== Sanitizer step skipped (VYN_SKIP_SANITIZERS is set)"

@@ -1,8 +1,18 @@
-// Walking a large table: the dataset against one raw SQLite statement (the limit) and against
-// QSqlTableModel (what a Qt program would use); Last and Prior at two table sizes; peak memory
-// of a walk in one child process per size.
+// Large tables. Every figure is the median of interleaved repetitions with its range, beside the
+// baseline measured in the same run:
+// - the walk First..Eof of a table reading Id and Name, against a forward-only QSqlQuery (what a
+//   Qt program would write) and raw sqlite3 stepping reading the same two columns; the same walk
+//   reading the 1 KB memo too; QSqlTableModel (which keeps every row) beside them, its memory
+//   reported;
+// - the walk in the order of an index on Name against the unsorted walk, at 1,000 rows and at the
+//   big size;
+// - the first record of a SELECT * query against a table's First;
+// - RecordCount after a scroll, at the big size against 1,000 rows;
+// - Last and 1,000 Prior, at the big size against 1,000 rows;
+// - peak memory (one child process per case and size): the walk, and a DISTINCT query walked to
+//   its end, at the big size against 1,000 rows.
 //
-// VYN_BENCH_SMOKE=1 shrinks every table so the run takes seconds.
+// VYN_BENCH_SMOKE=1 shrinks every table and runs each case once, so the run takes seconds.
 
 #include "bench/support/PeakMemory.h"
 #include "bench/support/RatioReporter.h"
@@ -11,7 +21,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -21,9 +30,7 @@
 #include <sqlite3.h>
 
 using namespace vyn;
-using vyn::bench::ChildPeakKb;
-using vyn::bench::PeakKb;
-using vyn::bench::Smoke;
+using namespace vyn::bench;
 
 namespace {
 
@@ -32,10 +39,7 @@ int BigRows()
     return Smoke() ? 20000 : 1000000;
 }
 
-int SmallRows()
-{
-    return 1000;
-}
+constexpr int SmallRows = 1000;
 
 QString DataDir()
 {
@@ -47,13 +51,19 @@ QString DataDir()
 
 QString TableName(int rows)
 {
-    return QStringLiteral("People%1").arg(rows);
+    return QStringLiteral("Big%1").arg(rows);
 }
 
-// A table of `rows` people with a memo of about 1 KB each, made once and kept.
+QString TablePath(int rows)
+{
+    return QDir(DataDir()).filePath(TableName(rows) + QStringLiteral(".DB"));
+}
+
+// A table of `rows` people with a memo of about 1 KB each and an index on Name, made once and
+// kept. Names are numbered so that their order differs from the order of Id.
 void EnsureTable(int rows)
 {
-    const QString path = QDir(DataDir()).filePath(TableName(rows) + QStringLiteral(".DB"));
+    const QString path = TablePath(rows);
     const QString done = path + QStringLiteral(".ok");
     if (QFile::exists(done))
         return;
@@ -61,11 +71,10 @@ void EnsureTable(int rows)
     sqlite3* db = nullptr;
     sqlite3_open(QFile::encodeName(path).constData(), &db);
     sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
-    sqlite3_exec(
-        db,
-        "CREATE TABLE \"People\" (\"Id\" INTEGER PRIMARY KEY AUTOINCREMENT, \"Name\" VARCHAR(40), "
-        "\"Rich\" MEMO)",
-        nullptr, nullptr, nullptr);
+    sqlite3_exec(db,
+                 "CREATE TABLE \"People\" (\"Id\" INTEGER PRIMARY KEY AUTOINCREMENT, \"Name\" "
+                 "VARCHAR(40), \"Rich\" MEMO)",
+                 nullptr, nullptr, nullptr);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO \"People\" (\"Name\", \"Rich\") VALUES (?, ?)", -1, &st,
@@ -76,82 +85,131 @@ void EnsureTable(int rows)
     memo.truncate(1020);
     memo += "\\par}";
     for (int i = 0; i < rows; ++i) {
-        const QByteArray name = "Person " + QByteArray::number(i);
+        const QByteArray name = "Person " + QByteArray::number((i * 7919LL) % rows);
         sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
         sqlite3_bind_blob(st, 2, memo.constData(), int(memo.size()), SQLITE_STATIC);
         sqlite3_step(st);
         sqlite3_reset(st);
     }
     sqlite3_finalize(st);
+    sqlite3_exec(db, "CREATE INDEX \"ByName\" ON \"People\" (\"Name\")", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     QFile f(done);
     f.open(QIODevice::WriteOnly);
 }
 
-std::unique_ptr<TTable> OpenPeople(int rows)
+std::unique_ptr<TTable> OpenTable(int rows, const QString& order = QString())
 {
     auto t = std::make_unique<TTable>(nullptr);
     t->SetDatabaseName(DataDir());
     t->SetTableName(TableName(rows));
+    t->SetIndexName(order);
     t->Open();
     return t;
 }
 
-// (a) The walk.
-void BM_Walk_Dataset(benchmark::State& state)
+// What a walk read, to check it and to keep the reads from being optimised away.
+struct Read
+{
+    long long rows = 0;
+    std::size_t bytes = 0;
+};
+
+void Check(benchmark::State& state, const Read& r, int rows)
+{
+    if (r.rows != rows)
+        state.SkipWithError("wrong row count");
+    benchmark::DoNotOptimize(r.bytes);
+}
+
+Read WalkTable(TTable& t, bool memo)
+{
+    TField* id = t.FieldByName(QStringLiteral("Id"));
+    TField* name = t.FieldByName(QStringLiteral("Name"));
+    TField* rich = t.FieldByName(QStringLiteral("Rich"));
+    Read r;
+    for (t.First(); !t.Eof(); t.Next()) {
+        r.bytes += size_t(id->AsInteger()) + size_t(name->AsString().size());
+        if (memo)
+            r.bytes += size_t(rich->AsBytes().size());
+        ++r.rows;
+    }
+    return r;
+}
+
+// --- The walk ---------------------------------------------------------------------------------
+
+void BM_Walk_Table(benchmark::State& state)
 {
     const int rows = BigRows();
     EnsureTable(rows);
     for (auto _ : state) {
-        auto t = OpenPeople(rows);
-        TField* rich = t->FieldByName(QStringLiteral("Rich"));
-        std::size_t bytes = 0;
-        int n = 0;
-        for (t->First(); !t->Eof(); t->Next()) {
-            bytes += size_t(rich->AsBytes().size());
-            ++n;
-        }
-        if (n != rows)
-            state.SkipWithError("wrong row count");
-        benchmark::DoNotOptimize(bytes);
+        auto t = OpenTable(rows);
+        Check(state, WalkTable(*t, false), rows);
     }
-    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+void BM_Walk_TableWithMemo(benchmark::State& state)
+{
+    const int rows = BigRows();
+    EnsureTable(rows);
+    for (auto _ : state) {
+        auto t = OpenTable(rows);
+        Check(state, WalkTable(*t, true), rows);
+    }
+}
+
+// A Qt program's walk: a forward-only query over the two columns.
+void BM_Walk_QSqlQuery(benchmark::State& state)
+{
+    const int rows = BigRows();
+    EnsureTable(rows);
+    for (auto _ : state) {
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
+            db.setDatabaseName(TablePath(rows));
+            db.open();
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            q.exec(QStringLiteral("SELECT \"Id\", \"Name\" FROM \"People\""));
+            Read r;
+            while (q.next()) {
+                r.bytes += size_t(q.value(0).toInt()) + size_t(q.value(1).toString().size());
+                ++r.rows;
+            }
+            Check(state, r, rows);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+    }
 }
 
 void BM_Walk_RawSqlite(benchmark::State& state)
 {
     const int rows = BigRows();
     EnsureTable(rows);
-    const QByteArray path =
-        QFile::encodeName(QDir(DataDir()).filePath(TableName(rows) + QStringLiteral(".DB")));
+    const QByteArray path = QFile::encodeName(TablePath(rows));
     for (auto _ : state) {
         sqlite3* db = nullptr;
         sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(
-            db, "SELECT rowid, \"Id\", \"Name\", \"Rich\" FROM \"People\" ORDER BY rowid", -1, &st,
-            nullptr);
-        std::size_t bytes = 0;
-        int n = 0;
+        sqlite3_prepare_v2(db, "SELECT \"Id\", \"Name\" FROM \"People\"", -1, &st, nullptr);
+        Read r;
         while (sqlite3_step(st) == SQLITE_ROW) {
-            // Copy the values out as a program would.
+            // The values copied out, as a program keeps them.
             const QString name =
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
-            const QByteArray rich(static_cast<const char*>(sqlite3_column_blob(st, 3)),
-                                  sqlite3_column_bytes(st, 3));
-            bytes += size_t(rich.size() + name.size());
-            ++n;
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+            r.bytes += size_t(sqlite3_column_int(st, 0)) + size_t(name.size());
+            ++r.rows;
         }
         sqlite3_finalize(st);
         sqlite3_close(db);
-        if (n != rows)
-            state.SkipWithError("wrong row count");
-        benchmark::DoNotOptimize(bytes);
+        Check(state, r, rows);
     }
-    state.SetItemsProcessed(state.iterations() * rows);
 }
 
+// Qt's table model, which reads and keeps every row before the last can be shown.
 void BM_Walk_QSqlTableModel(benchmark::State& state)
 {
     const int rows = BigRows();
@@ -160,108 +218,251 @@ void BM_Walk_QSqlTableModel(benchmark::State& state)
         {
             QSqlDatabase db =
                 QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
-            db.setDatabaseName(QDir(DataDir()).filePath(TableName(rows) + QStringLiteral(".DB")));
+            db.setDatabaseName(TablePath(rows));
             db.open();
             QSqlTableModel model(nullptr, db);
             model.setTable(QStringLiteral("People"));
             model.select();
             while (model.canFetchMore())
                 model.fetchMore();
-            std::size_t bytes = 0;
-            for (int r = 0; r < model.rowCount(); ++r)
-                bytes += size_t(model.data(model.index(r, 2)).toByteArray().size());
-            if (model.rowCount() != rows)
-                state.SkipWithError("wrong row count");
-            benchmark::DoNotOptimize(bytes);
+            Read r;
+            for (int i = 0; i < model.rowCount(); ++i) {
+                r.bytes += size_t(model.data(model.index(i, 0)).toInt()) +
+                           size_t(model.data(model.index(i, 1)).toString().size());
+                ++r.rows;
+            }
+            Check(state, r, rows);
         }
         QSqlDatabase::removeDatabase(QStringLiteral("bench"));
     }
-    state.SetItemsProcessed(state.iterations() * rows);
 }
 
-// (b) Last, then 1,000 x Prior.
+// --- The sorted walk --------------------------------------------------------------------------
+
+void SortedWalk(benchmark::State& state, int rows, bool sorted)
+{
+    EnsureTable(rows);
+    const int loops = std::max(1, 200000 / rows);
+    for (auto _ : state) {
+        for (int i = 0; i < loops; ++i) {
+            auto t = OpenTable(rows, sorted ? QStringLiteral("ByName") : QString());
+            Check(state, WalkTable(*t, false), rows);
+        }
+    }
+}
+
+void BM_SortedWalk_Small(benchmark::State& state)
+{
+    SortedWalk(state, SmallRows, true);
+}
+void BM_UnsortedWalk_Small(benchmark::State& state)
+{
+    SortedWalk(state, SmallRows, false);
+}
+void BM_SortedWalk_Big(benchmark::State& state)
+{
+    SortedWalk(state, BigRows(), true);
+}
+void BM_UnsortedWalk_Big(benchmark::State& state)
+{
+    SortedWalk(state, BigRows(), false);
+}
+
+// --- First record of a query ------------------------------------------------------------------
+
+constexpr int FirstLoops = 20;
+
+void BM_First_Query(benchmark::State& state)
+{
+    const int rows = BigRows();
+    EnsureTable(rows);
+    for (auto _ : state)
+        for (int i = 0; i < FirstLoops; ++i) {
+            TQuery q(nullptr);
+            q.SetDatabaseName(DataDir());
+            q.SQL()->SetText(QStringLiteral("SELECT * FROM %1").arg(TableName(rows)));
+            q.Open();
+            if (q.Eof() || q.FieldByName(QStringLiteral("Id"))->AsInteger() != 1)
+                state.SkipWithError("wrong first record");
+        }
+}
+
+void BM_First_Table(benchmark::State& state)
+{
+    const int rows = BigRows();
+    EnsureTable(rows);
+    for (auto _ : state)
+        for (int i = 0; i < FirstLoops; ++i) {
+            auto t = OpenTable(rows);
+            t->First();
+            if (t->Eof() || t->FieldByName(QStringLiteral("Id"))->AsInteger() != 1)
+                state.SkipWithError("wrong first record");
+        }
+}
+
+// --- RecordCount after a scroll, and Last + Prior ----------------------------------------------
+
+void CountAfterScroll(benchmark::State& state, int rows)
+{
+    EnsureTable(rows);
+    auto t = OpenTable(rows);
+    for (auto _ : state)
+        for (int i = 0; i < 1000; ++i) {
+            t->Next();
+            if (t->RecordCount() != rows)
+                state.SkipWithError("wrong count");
+        }
+}
+
+void BM_CountAfterScroll_Small(benchmark::State& state)
+{
+    CountAfterScroll(state, SmallRows);
+}
+void BM_CountAfterScroll_Big(benchmark::State& state)
+{
+    CountAfterScroll(state, BigRows());
+}
+
 void LastPrior(benchmark::State& state, int rows)
 {
     EnsureTable(rows);
-    auto t = OpenPeople(rows);
+    auto t = OpenTable(rows);
     for (auto _ : state) {
         t->Last();
-        for (int i = 0; i < 1000; ++i)
+        for (int i = 0; i < 999; ++i)
             t->Prior();
-        benchmark::DoNotOptimize(t->Bof());
+        if (t->FieldByName(QStringLiteral("Id"))->AsInteger() != rows - 999)
+            state.SkipWithError("wrong record");
     }
 }
 
 void BM_LastPrior_Small(benchmark::State& state)
 {
-    LastPrior(state, SmallRows() + 1);
+    LastPrior(state, SmallRows);
 }
-
 void BM_LastPrior_Big(benchmark::State& state)
 {
     LastPrior(state, BigRows());
 }
 
-// (c) Peak memory of a walk and a Last/Prior run, one child process per size.
+// --- Peak memory -------------------------------------------------------------------------------
+
 void BM_PeakMemory(benchmark::State& state)
 {
-    const int big = BigRows(), small = SmallRows() + 1;
+    const int big = BigRows();
     EnsureTable(big);
-    EnsureTable(small);
-    long smallKb = 0, bigKb = 0;
+    EnsureTable(SmallRows);
     for (auto _ : state) {
-        smallKb = ChildPeakKb(small);
-        bigKb = ChildPeakKb(big);
+        for (const char* kind : {"walk", "distinct", "model"}) {
+            const long small = ChildPeakKb(SmallRows, QLatin1String(kind));
+            const long large = ChildPeakKb(big, QLatin1String(kind));
+            state.counters[std::string(kind) + "_small_MB"] = double(small) / 1024;
+            state.counters[std::string(kind) + "_big_MB"] = double(large) / 1024;
+        }
     }
-    state.counters["small_peak_MB"] = double(smallKb) / 1024;
-    state.counters["big_peak_MB"] = double(bigKb) / 1024;
-    state.counters["difference_MB"] = double(bigKb - smallKb) / 1024;
 }
 
-int ChildWalk(int rows)
+int ChildWalk(int rows, const QByteArray& kind)
 {
-    auto t = OpenPeople(rows);
-    std::size_t bytes = 0;
-    for (t->First(); !t->Eof(); t->Next())
-        bytes += size_t(t->FieldByName(QStringLiteral("Rich"))->AsBytes().size());
-    t->Last();
-    for (int i = 0; i < 1000; ++i)
-        t->Prior();
+    Read r;
+    if (kind == "walk") {
+        auto t = OpenTable(rows);
+        r = WalkTable(*t, true);
+        t->Last();
+        for (int i = 0; i < 999; ++i)
+            t->Prior();
+    } else if (kind == "distinct") {
+        TQuery q(nullptr);
+        q.SetDatabaseName(DataDir());
+        q.SQL()->SetText(QStringLiteral("SELECT DISTINCT Name FROM %1").arg(TableName(rows)));
+        q.Open();
+        TField* name = q.FieldByName(QStringLiteral("Name"));
+        for (; !q.Eof(); q.Next()) {
+            r.bytes += size_t(name->AsString().size());
+            ++r.rows;
+        }
+    } else {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+        db.setDatabaseName(TablePath(rows));
+        db.open();
+        QSqlTableModel model(nullptr, db);
+        model.setTable(QStringLiteral("People"));
+        model.select();
+        while (model.canFetchMore())
+            model.fetchMore();
+        r.rows = model.rowCount();
+    }
     std::printf("%ld\n", PeakKb());
-    return bytes > 0 ? 0 : 1;
+    return r.rows == rows ? 0 : 1;
+}
+
+void Register()
+{
+    for (auto* b :
+         {benchmark::RegisterBenchmark("BM_Walk_Table", BM_Walk_Table),
+          benchmark::RegisterBenchmark("BM_Walk_TableWithMemo", BM_Walk_TableWithMemo),
+          benchmark::RegisterBenchmark("BM_Walk_QSqlQuery", BM_Walk_QSqlQuery),
+          benchmark::RegisterBenchmark("BM_Walk_RawSqlite", BM_Walk_RawSqlite),
+          benchmark::RegisterBenchmark("BM_Walk_QSqlTableModel", BM_Walk_QSqlTableModel),
+          benchmark::RegisterBenchmark("BM_SortedWalk_Small", BM_SortedWalk_Small),
+          benchmark::RegisterBenchmark("BM_UnsortedWalk_Small", BM_UnsortedWalk_Small),
+          benchmark::RegisterBenchmark("BM_SortedWalk_Big", BM_SortedWalk_Big),
+          benchmark::RegisterBenchmark("BM_UnsortedWalk_Big", BM_UnsortedWalk_Big),
+          benchmark::RegisterBenchmark("BM_First_Query", BM_First_Query),
+          benchmark::RegisterBenchmark("BM_First_Table", BM_First_Table),
+          benchmark::RegisterBenchmark("BM_CountAfterScroll_Small", BM_CountAfterScroll_Small),
+          benchmark::RegisterBenchmark("BM_CountAfterScroll_Big", BM_CountAfterScroll_Big),
+          benchmark::RegisterBenchmark("BM_LastPrior_Small", BM_LastPrior_Small),
+          benchmark::RegisterBenchmark("BM_LastPrior_Big", BM_LastPrior_Big)})
+        b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+    benchmark::RegisterBenchmark("BM_PeakMemory", BM_PeakMemory)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
 }
 
 } // namespace
 
-BENCHMARK(BM_Walk_Dataset)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Walk_RawSqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Walk_QSqlTableModel)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_LastPrior_Small)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LastPrior_Big)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
-
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc == 3 && QByteArray(argv[1]) == "--child-walk")
-        return ChildWalk(QByteArray(argv[2]).toInt());
-    benchmark::Initialize(&argc, argv);
-    vyn::bench::RatioReporter reporter;
+    if (argc == 4 && QByteArray(argv[1]) == "--child-walk")
+        return ChildWalk(QByteArray(argv[2]).toInt(), QByteArray(argv[3]));
+    Register();
+    InitializeInterleaved(argc, argv);
+    // Made before the timing starts.
+    EnsureTable(BigRows());
+    EnsureTable(SmallRows);
+    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nRatios (%d rows; lower is better for ours):\n", BigRows());
-    reporter.Ratio("walk: dataset / raw sqlite", "BM_Walk_Dataset/iterations:1",
-                   "BM_Walk_RawSqlite/iterations:1");
-    reporter.Ratio("walk: dataset / QSqlTableModel", "BM_Walk_Dataset/iterations:1",
-                   "BM_Walk_QSqlTableModel/iterations:1");
-    reporter.Ratio("Last+1000 Prior: big table / small table", "BM_LastPrior_Big",
-                   "BM_LastPrior_Small");
+    std::printf("\nMedians in ms [range] of the repetitions, %d rows (1 KB memo each):\n",
+                BigRows());
+    reporter.RatioOfMedians("walk Id+Name: table / forward QSqlQuery", "BM_Walk_Table",
+                            "BM_Walk_QSqlQuery");
+    reporter.RatioOfMedians("walk Id+Name: table / raw sqlite3", "BM_Walk_Table",
+                            "BM_Walk_RawSqlite");
+    reporter.RatioOfMedians("walk +memo: table / forward QSqlQuery", "BM_Walk_TableWithMemo",
+                            "BM_Walk_QSqlQuery");
+    reporter.RatioOfMedians("walk: QSqlTableModel / forward QSqlQuery", "BM_Walk_QSqlTableModel",
+                            "BM_Walk_QSqlQuery");
+    reporter.RatioOfMedians("sorted / unsorted walk, 1,000 rows", "BM_SortedWalk_Small",
+                            "BM_UnsortedWalk_Small");
+    reporter.RatioOfMedians("sorted / unsorted walk, big", "BM_SortedWalk_Big",
+                            "BM_UnsortedWalk_Big");
+    reporter.RatioOfMedians("first record: SELECT * / table First", "BM_First_Query",
+                            "BM_First_Table");
+    reporter.RatioOfMedians("count after scroll: big / 1,000 rows", "BM_CountAfterScroll_Big",
+                            "BM_CountAfterScroll_Small");
+    reporter.RatioOfMedians("Last+999 Prior: big / 1,000 rows", "BM_LastPrior_Big",
+                            "BM_LastPrior_Small");
     const auto& c = reporter.counters;
-    const auto s = c.find("BM_PeakMemory/iterations:1/small_peak_MB"),
-               b = c.find("BM_PeakMemory/iterations:1/big_peak_MB");
-    if (s != c.end() && b != c.end())
-        std::printf("%-44s %12.1f vs %12.1f MB  difference %.1f MB\n",
-                    "peak memory: big table vs small table", b->second, s->second,
-                    b->second - s->second);
+    for (const char* kind : {"walk", "distinct", "model"}) {
+        const auto s = c.find("BM_PeakMemory/iterations:1/" + std::string(kind) + "_small_MB"),
+                   b = c.find("BM_PeakMemory/iterations:1/" + std::string(kind) + "_big_MB");
+        if (s != c.end() && b != c.end())
+            std::printf("peak memory of %-10s big %9.1f MB vs 1,000 rows %9.1f MB  difference "
+                        "%.1f MB\n",
+                        kind, b->second, s->second, b->second - s->second);
+    }
     benchmark::Shutdown();
     return 0;
 }

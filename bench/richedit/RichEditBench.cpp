@@ -1,10 +1,15 @@
-// Loading 10,000 records' rich text into a shown rich edit one record after the other, as a
-// data-aware rich edit does while its dataset moves, side by side with the codec's plain-text
-// path alone (the limit) and with QTextEdit::setHtml of the same content (the naive way).
+// Loading records' rich text into a shown rich edit one record after the other, as a data-aware
+// rich edit does while its dataset moves, side by side with the codec's plain-text path alone
+// (the limit) and with QTextEdit::setHtml of the same content (what a Qt program would use).
+// Every case checks what it did: paint events are counted and the content compared. (Loading
+// alone is not measured: the editor builds a document only when it is asked for it, so a loop
+// of loads would time almost nothing.)
 //
-// Load:  each record loaded; the editor shows the last one once the event loop runs.
 // Walk:  each record loaded and searched, as the search across records does.
-// Show:  each record loaded and painted before the next one (the event loop runs each time).
+// Show:  each record loaded and painted before the next one.
+// Table: a data-aware rich edit following its dataset, each record's document built and painted.
+//
+// Medians of interleaved repetitions with their ranges.
 #include "bench/support/RatioReporter.h"
 #include "bench/support/RichRecords.h"
 #include "platform/db/DBTables.h"
@@ -45,28 +50,47 @@ struct Shown
     TRichEdit* edit;
 };
 
-void Finish(benchmark::State& state)
+void Finish(benchmark::State& state, int records = kRecords)
 {
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    state.SetItemsProcessed(state.iterations() * records);
 }
 
-void BM_Load_PlainTextLimit(benchmark::State& state)
+// Records shown and painted one by one (fewer: painting is slow).
+int ShowRecords()
 {
-    for (auto _ : state)
-        for (const QByteArray& rtf : Data().rtf)
-            benchmark::DoNotOptimize(RtfPlainText(rtf));
-    Finish(state);
+    return Smoke() ? 100 : 2000;
 }
 
-void BM_Load_RichEdit(benchmark::State& state)
+// Counts the paint events of a widget.
+class PaintCounter : public QObject
 {
-    Shown s;
-    for (auto _ : state) {
-        for (const QByteArray& rtf : Data().rtf)
-            s.edit->LoadRichText(rtf);
-        QApplication::processEvents();
+public:
+    explicit PaintCounter(QWidget* w) : m_w(w) { w->installEventFilter(this); }
+    ~PaintCounter() override { m_w->removeEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
     }
-    Finish(state);
+
+private:
+    QWidget* m_w;
+};
+
+// Paints the editor now, as the screen would show the record.
+void PaintNow(QTextEdit* editor)
+{
+    editor->viewport()->repaint();
+}
+
+void CheckPainted(benchmark::State& state, const PaintCounter& c, int records)
+{
+    if (c.paints < records)
+        state.SkipWithError("a record was not painted");
 }
 
 void BM_Walk_PlainTextLimit(benchmark::State& state)
@@ -93,32 +117,47 @@ void BM_Walk_RichEdit(benchmark::State& state)
 void BM_Show_RichEdit(benchmark::State& state)
 {
     Shown s;
-    for (auto _ : state)
-        for (const QByteArray& rtf : Data().rtf) {
-            s.edit->LoadRichText(rtf);
-            QApplication::processEvents();
+    QTextEdit* editor = s.edit->Editor();
+    const int n = ShowRecords();
+    for (auto _ : state) {
+        PaintCounter painted(editor->viewport());
+        for (int i = 0; i < n; ++i) {
+            s.edit->LoadRichText(Data().rtf[size_t(i)]);
+            PaintNow(editor);
         }
-    Finish(state);
+        CheckPainted(state, painted, n);
+        if (editor->toPlainText().isEmpty())
+            state.SkipWithError("nothing shown");
+    }
+    Finish(state, n);
 }
 
 void BM_Show_QtSetHtml(benchmark::State& state)
 {
     Shown s;
     QTextEdit* editor = s.edit->Editor();
-    for (auto _ : state)
-        for (const QString& html : Data().html) {
-            editor->setHtml(html);
-            QApplication::processEvents();
+    const int n = ShowRecords();
+    for (auto _ : state) {
+        PaintCounter painted(editor->viewport());
+        for (int i = 0; i < n; ++i) {
+            editor->setHtml(Data().html[size_t(i)]);
+            PaintNow(editor);
         }
-    Finish(state);
+        CheckPainted(state, painted, n);
+        if (editor->toPlainText().isEmpty())
+            state.SkipWithError("nothing shown");
+    }
+    Finish(state, n);
 }
 
-BENCHMARK(BM_Load_PlainTextLimit)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Load_RichEdit)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Walk_PlainTextLimit)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Walk_RichEdit)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Show_RichEdit)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Show_QtSetHtml)->Unit(benchmark::kMillisecond);
+void BM_Show_PlainTextLimit(benchmark::State& state)
+{
+    const int n = ShowRecords();
+    for (auto _ : state)
+        for (int i = 0; i < n; ++i)
+            benchmark::DoNotOptimize(RtfPlainText(Data().rtf[size_t(i)]));
+    Finish(state, n);
+}
 
 // The same records in a table: a shown data-aware rich edit following the dataset from the
 // first record to the last, against reading the memos and their plain text alone.
@@ -134,9 +173,9 @@ QString TableDir()
         t.FieldDefs().Add(QStringLiteral("Rich"), ftMemo);
         t.CreateTable();
         t.Open();
-        for (const QByteArray& rtf : Data().rtf) {
+        for (int i = 0; i < ShowRecords(); ++i) {
             t.Append();
-            t.FieldByName(QStringLiteral("Rich"))->SetAsVariant(Variant(rtf));
+            t.FieldByName(QStringLiteral("Rich"))->SetAsVariant(Variant(Data().rtf[size_t(i)]));
             t.Post();
         }
         made = true;
@@ -151,12 +190,18 @@ void BM_Table_PlainTextLimit(benchmark::State& state)
     t.SetTableName(QStringLiteral("Notes"));
     t.Open();
     TField* rich = t.FieldByName(QStringLiteral("Rich"));
-    for (auto _ : state)
-        for (t.First(); !t.Eof(); t.Next())
+    for (auto _ : state) {
+        int n = 0;
+        for (t.First(); !t.Eof(); t.Next(), ++n)
             benchmark::DoNotOptimize(RtfPlainText(rich->AsBytes()));
-    Finish(state);
+        if (n != ShowRecords())
+            state.SkipWithError("wrong record count");
+    }
+    Finish(state, ShowRecords());
 }
 
+// Each record's document built by the data-aware rich edit and painted before the next move;
+// every tenth record's shown text is compared with the record's.
 void BM_Table_DBRichEdit(benchmark::State& state)
 {
     TTable t(nullptr);
@@ -172,17 +217,37 @@ void BM_Table_DBRichEdit(benchmark::State& state)
     edit->SetDataField(QStringLiteral("Rich"));
     t.Open();
     QApplication::processEvents();
+    QTextEdit* editor = edit->Editor();
+    TField* rich = t.FieldByName(QStringLiteral("Rich"));
     for (auto _ : state) {
-        for (t.First(); !t.Eof(); t.Next())
-            benchmark::DoNotOptimize(edit->GetTextLen());
-        QApplication::processEvents();
+        PaintCounter painted(editor->viewport());
+        int n = 0;
+        for (t.First(); !t.Eof(); t.Next(), ++n) {
+            PaintNow(editor);
+            if (n % 10 == 0 &&
+                editor->toPlainText().simplified() != RtfPlainText(rich->AsBytes()).simplified())
+                state.SkipWithError("the editor does not show the record");
+        }
+        CheckPainted(state, painted, n);
+        if (n != ShowRecords())
+            state.SkipWithError("wrong record count");
     }
-    Finish(state);
+    Finish(state, ShowRecords());
     edit->SetDataSource(nullptr);
 }
 
-BENCHMARK(BM_Table_PlainTextLimit)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Table_DBRichEdit)->Unit(benchmark::kMillisecond);
+void Register()
+{
+    for (auto* b :
+         {benchmark::RegisterBenchmark("BM_Walk_PlainTextLimit", BM_Walk_PlainTextLimit),
+          benchmark::RegisterBenchmark("BM_Walk_RichEdit", BM_Walk_RichEdit),
+          benchmark::RegisterBenchmark("BM_Show_PlainTextLimit", BM_Show_PlainTextLimit),
+          benchmark::RegisterBenchmark("BM_Show_RichEdit", BM_Show_RichEdit),
+          benchmark::RegisterBenchmark("BM_Show_QtSetHtml", BM_Show_QtSetHtml),
+          benchmark::RegisterBenchmark("BM_Table_PlainTextLimit", BM_Table_PlainTextLimit),
+          benchmark::RegisterBenchmark("BM_Table_DBRichEdit", BM_Table_DBRichEdit)})
+        b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+}
 
 } // namespace
 
@@ -192,17 +257,22 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     TApplication application;
-    benchmark::Initialize(&argc, argv);
-    std::printf("%d records, RTF %.0f bytes each on average\n", kRecords,
-                double(Data().rtfBytes) / kRecords);
+    Register();
+    InitializeInterleaved(argc, argv);
+    std::printf("%d records, RTF %.0f bytes each on average; %d shown and painted one by one\n",
+                kRecords, double(Data().rtfBytes) / kRecords, ShowRecords());
+    TableDir();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.Ratio("load / plain-text limit", "BM_Load_RichEdit", "BM_Load_PlainTextLimit");
-    reporter.Ratio("walk / plain-text limit", "BM_Walk_RichEdit", "BM_Walk_PlainTextLimit");
-    reporter.Ratio("show / setHtml shown", "BM_Show_RichEdit", "BM_Show_QtSetHtml");
-    reporter.Ratio("show / plain-text limit", "BM_Show_RichEdit", "BM_Load_PlainTextLimit");
-    reporter.Ratio("data-aware walk / table plain-text limit", "BM_Table_DBRichEdit",
-                   "BM_Table_PlainTextLimit");
+    std::printf("\nMedians in ms [range] of the repetitions:\n");
+    reporter.RatioOfMedians("walk (load+find) / plain-text limit", "BM_Walk_RichEdit",
+                            "BM_Walk_PlainTextLimit");
+    reporter.RatioOfMedians("show (load+paint) / setHtml+paint", "BM_Show_RichEdit",
+                            "BM_Show_QtSetHtml");
+    reporter.RatioOfMedians("show (load+paint) / plain-text limit", "BM_Show_RichEdit",
+                            "BM_Show_PlainTextLimit");
+    reporter.RatioOfMedians("data-aware walk, painted / table plain text", "BM_Table_DBRichEdit",
+                            "BM_Table_PlainTextLimit");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,10 +1,14 @@
-// Reading memo fields: 10,000 records of about 1 KB of RTF each, read to a document and to plain
-// text, against QTextDocument::setHtml of the same content, which is what a Qt program would use.
+// Reading memo fields: 10,000 records of about 1 KB of RTF each, read into a QTextDocument (as the
+// rich edit shows them) and to plain text, against QTextDocument::setHtml of the same content,
+// which is what a Qt program would use. The codec's own model alone is reported beside them; it
+// is not the same work as setHtml. Medians of interleaved repetitions with their ranges.
 #include "bench/support/RatioReporter.h"
 #include "bench/support/RichRecords.h"
+#include "platform/richtext/RichTextDocument.h"
 #include "platform/richtext/Rtf.h"
 
 #include <QGuiApplication>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
 
@@ -24,12 +28,39 @@ void Finish(benchmark::State& state, qint64 bytes)
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 
+// The codec's own model: what the search and the plain-text paths use; no Qt document.
+void BM_Model_ReadRtf(benchmark::State& state)
+{
+    const Records& r = Data();
+    for (auto _ : state) {
+        int paragraphs = 0;
+        for (const QByteArray& rtf : r.rtf)
+            paragraphs += int(ReadRtf(rtf).Paragraphs().size());
+        if (paragraphs < kRecords)
+            state.SkipWithError("documents lost their paragraphs");
+    }
+    Finish(state, r.rtfBytes);
+}
+
+// RTF read and put into a QTextDocument, as the rich edit shows it: the same work as setHtml.
 void BM_Document_ReadRtf(benchmark::State& state)
 {
     const Records& r = Data();
-    for (auto _ : state)
-        for (const QByteArray& rtf : r.rtf)
-            benchmark::DoNotOptimize(ReadRtf(rtf));
+    QTextDocument doc;
+    doc.setUndoRedoEnabled(false);
+    for (auto _ : state) {
+        int blocks = 0;
+        for (const QByteArray& rtf : r.rtf) {
+            doc.clear();
+            QTextCursor c(&doc);
+            c.beginEditBlock();
+            richtext::InsertDocument(c, ReadRtf(rtf), true);
+            c.endEditBlock();
+            blocks += doc.blockCount();
+        }
+        if (blocks < kRecords * 2)
+            state.SkipWithError("documents lost their paragraphs");
+    }
     Finish(state, r.rtfBytes);
 }
 
@@ -37,11 +68,16 @@ void BM_Document_QtSetHtml(benchmark::State& state)
 {
     const Records& r = Data();
     QTextDocument doc;
-    for (auto _ : state)
+    doc.setUndoRedoEnabled(false);
+    for (auto _ : state) {
+        int blocks = 0;
         for (const QString& html : r.html) {
             doc.setHtml(html);
-            benchmark::DoNotOptimize(doc.blockCount());
+            blocks += doc.blockCount();
         }
+        if (blocks < kRecords * 2)
+            state.SkipWithError("documents lost their paragraphs");
+    }
     Finish(state, r.htmlBytes);
 }
 
@@ -66,10 +102,16 @@ void BM_PlainText_QtSetHtml(benchmark::State& state)
     Finish(state, r.htmlBytes);
 }
 
-BENCHMARK(BM_Document_ReadRtf)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Document_QtSetHtml)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainText_RtfPlainText)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainText_QtSetHtml)->Unit(benchmark::kMillisecond);
+void Register()
+{
+    for (auto* b :
+         {benchmark::RegisterBenchmark("BM_Model_ReadRtf", BM_Model_ReadRtf),
+          benchmark::RegisterBenchmark("BM_Document_ReadRtf", BM_Document_ReadRtf),
+          benchmark::RegisterBenchmark("BM_Document_QtSetHtml", BM_Document_QtSetHtml),
+          benchmark::RegisterBenchmark("BM_PlainText_RtfPlainText", BM_PlainText_RtfPlainText),
+          benchmark::RegisterBenchmark("BM_PlainText_QtSetHtml", BM_PlainText_QtSetHtml)})
+        b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+}
 
 } // namespace
 
@@ -78,20 +120,20 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    Register();
+    InitializeInterleaved(argc, argv);
     const Records& r = Data();
     std::printf("%d records, RTF %.0f bytes each on average, HTML %.0f\n", kRecords,
                 double(r.rtfBytes) / kRecords, double(r.htmlBytes) / kRecords);
-    vyn::bench::RatioReporter reporter;
+    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ratio = [&](const char* label, const char* ours, const char* base) {
-        const auto o = reporter.times.find(ours), b = reporter.times.find(base);
-        if (o != reporter.times.end() && b != reporter.times.end() && o->second > 0)
-            std::printf("%-12s ours %9.2f ms  setHtml %9.2f ms  ours is %.1fx faster\n", label,
-                        o->second, b->second, b->second / o->second);
-    };
-    ratio("document", "BM_Document_ReadRtf", "BM_Document_QtSetHtml");
-    ratio("plain text", "BM_PlainText_RtfPlainText", "BM_PlainText_QtSetHtml");
+    std::printf("\nMedians in ms [range] of the repetitions (lower is better for ours):\n");
+    reporter.RatioOfMedians("QTextDocument: RTF read+inserted / setHtml", "BM_Document_ReadRtf",
+                            "BM_Document_QtSetHtml");
+    reporter.RatioOfMedians("plain text: RTF / setHtml+toPlainText", "BM_PlainText_RtfPlainText",
+                            "BM_PlainText_QtSetHtml");
+    reporter.RatioOfMedians("codec model only / setHtml (not the same work)", "BM_Model_ReadRtf",
+                            "BM_Document_QtSetHtml");
     benchmark::Shutdown();
     return 0;
 }

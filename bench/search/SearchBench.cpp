@@ -48,11 +48,6 @@ int SmallRows()
 }
 
 // Five repetitions for the figures, one for a smoke run.
-int Repeats()
-{
-    return Smoke() ? 1 : 5;
-}
-
 int ReplaceRows()
 {
     return Smoke() ? 500 : 10000;
@@ -309,12 +304,7 @@ int main(int argc, char** argv)
     application.Initialize();
     if (argc == 3 && QByteArray(argv[1]) == "--child-walk")
         return ChildWalk(QByteArray(argv[2]).toInt());
-    // Repetitions interleaved, so that a slow moment of the machine spreads over every case.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int n = int(args.size());
-    benchmark::Initialize(&n, args.data());
+    vyn::bench::InitializeInterleaved(argc, argv);
     std::printf("%d records to walk, %d to replace in; about 1.2 KB of RTF each\n", WalkRows(),
                 ReplaceRows());
     RatioReporter reporter;

@@ -23,13 +23,15 @@ inline long PeakKb()
     return 0;
 }
 
-// The peak of a child run of this benchmark program: it is started with "--child-walk <rows>",
-// does the walk and prints PeakKb().
-inline long ChildPeakKb(int Rows)
+// The peak of a child run of this benchmark program: it is started with "--child-walk <rows>"
+// (and the kind of walk, when a program has several), does the walk and prints PeakKb().
+inline long ChildPeakKb(int Rows, const QString& Kind = QString())
 {
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--child-walk"), QString::number(Rows)});
+    QStringList args{QStringLiteral("--child-walk"), QString::number(Rows)};
+    if (!Kind.isEmpty())
+        args << Kind;
+    child.start(QCoreApplication::applicationFilePath(), args);
     child.waitForFinished(-1);
     return child.readAllStandardOutput().trimmed().toLong();
 }

@@ -20,6 +20,25 @@ inline bool Smoke()
     return qEnvironmentVariableIntValue("VYN_BENCH_SMOKE") != 0;
 }
 
+// Repetitions of each case: five (one in a smoke run), so that each figure is a median with a
+// range.
+inline int Repeats()
+{
+    return Smoke() ? 1 : 5;
+}
+
+// Initializes Google Benchmark with the repetitions of every case interleaved at random, so that
+// a slow moment of the machine spreads over every case instead of one.
+inline void InitializeInterleaved(int argc, char** argv)
+{
+    static std::vector<char*> args;
+    args.assign(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int n = int(args.size());
+    benchmark::Initialize(&n, args.data());
+}
+
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:

@@ -66,6 +66,7 @@ enum TDatabaseErrorKind {
     dekSql,           // the engine refused a statement
 };
 
+// An error of a dataset, a database or a driver; Kind() tells the sort of fault.
 class EDatabaseError : public Exception
 {
 public:

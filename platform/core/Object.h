@@ -76,6 +76,7 @@ enum class TPropKind {
 
 QString PropKindName(TPropKind kind);
 
+// A published property: its name, its kind and how to read and write it on an instance.
 struct TPropInfo
 {
     QString Name;
@@ -185,6 +186,8 @@ private:
 
 // ---------------------------------------------------------------------------------------------
 
+// The root of every Vyn class: its class information (name, parent class, published
+// members), reachable at run time.
 class TObject
 {
 public:

@@ -76,6 +76,7 @@ private:
     int m_updateCount = 0;
 };
 
+// A list of strings held in memory, sorted on request.
 class TStringList : public TStrings
 {
     VYN_CLASS(TStringList, TStrings)

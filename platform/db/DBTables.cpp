@@ -363,6 +363,7 @@ void TCursorDataSet::Take(TRecordBuffer& Buffer, TCursorRecord& Record)
 {
     Buffer.Key = Record.Key;
     Buffer.Values = std::move(Record.Values);
+    Buffer.Deferred = Record.Deferred;
     Buffer.Flag = bfCurrent;
     m_cursorKey = Buffer.Key;
     m_crack = Crack::OnRecord;
@@ -370,7 +371,13 @@ void TCursorDataSet::Take(TRecordBuffer& Buffer, TCursorRecord& Record)
 
 TGetResult TCursorDataSet::GetRecord(TRecordBuffer& Buffer, TGetMode GetMode)
 {
+    // The buffer's storage is handed to the cursor, which fills it in place.
     TCursorRecord rec;
+    rec.Values.swap(Buffer.Values);
+    auto giveBack = Finally([&] {
+        if (Buffer.Values.empty())
+            rec.Values.swap(Buffer.Values);
+    });
     switch (GetMode) {
     case gmCurrent:
         // A re-read starts here: nothing read ahead may stand in for the table as it is now.
@@ -433,6 +440,7 @@ void TCursorDataSet::InternalEdit(TRecordBuffer& Buffer)
     Buffer.Key = rec.Key;
     for (size_t i = 0; i < rec.Values.size() && i < Buffer.Values.size(); ++i)
         Buffer.Values[i] = rec.Values[i];
+    Buffer.Deferred = 0;
 }
 
 void TCursorDataSet::InternalPost(TRecordBuffer& Buffer, const std::vector<Variant>& Original,
@@ -447,6 +455,7 @@ void TCursorDataSet::InternalPost(TRecordBuffer& Buffer, const std::vector<Varia
     }
     for (size_t i = 0; i < values.size() && i < Buffer.Values.size(); ++i)
         Buffer.Values[i] = values[i];
+    Buffer.Deferred = 0;
 }
 
 void TCursorDataSet::InternalDelete(const TRecordBuffer& Buffer)
@@ -461,6 +470,17 @@ void TCursorDataSet::InternalDelete(const TRecordBuffer& Buffer)
 void TCursorDataSet::InternalRefresh()
 {
     m_cursor->Refresh();
+}
+
+void TCursorDataSet::InternalLoadDeferred(TRecordBuffer& Buffer)
+{
+    // A record deleted meanwhile leaves its unread values null; the next re-read drops it.
+    TCursorRecord rec;
+    const bool found = m_cursor && m_cursor->FetchKey(Buffer.Key, rec);
+    for (size_t i = 0; i < 64 && i < Buffer.Values.size(); ++i)
+        if ((Buffer.Deferred >> i) & 1)
+            Buffer.Values[i] = found && i < rec.Values.size() ? rec.Values[i] : Variant(Null);
+    Buffer.Deferred = 0;
 }
 
 bool TCursorDataSet::InternalBookmarkValid(const TBookmark& Bookmark) const

@@ -116,6 +116,7 @@ protected:
                       bool Inserting) override;
     void InternalDelete(const TRecordBuffer& Buffer) override;
     void InternalRefresh() override;
+    void InternalLoadDeferred(TRecordBuffer& Buffer) override;
     bool InternalBookmarkValid(const TBookmark& Bookmark) const override;
     int InternalCompareBookmarks(const TBookmark& A, const TBookmark& B) const override;
     int InternalRecordCount() const override;

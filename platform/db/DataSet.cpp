@@ -332,11 +332,18 @@ void TDataSet::ClearBuffers()
     m_active = 0;
 }
 
+void TDataSet::LoadDeferred(const TRecordBuffer& Buffer) const
+{
+    if (Buffer.Deferred)
+        const_cast<TDataSet*>(this)->InternalLoadDeferred(const_cast<TRecordBuffer&>(Buffer));
+}
+
 void TDataSet::CalculateFields(TRecordBuffer& Buffer)
 {
     Buffer.Values.resize(size_t(SlotCount()));
     if (SlotCount() == m_fieldDefs.Count())
         return;
+    LoadDeferred(Buffer);
     for (size_t i = size_t(m_fieldDefs.Count()); i < Buffer.Values.size(); ++i)
         Buffer.Values[i] = Variant(Null);
     for (TField* f : m_fields) {
@@ -370,17 +377,17 @@ void TDataSet::CalculateFields(TRecordBuffer& Buffer)
 
 bool TDataSet::FetchNext()
 {
-    TRecordBuffer rec;
-    if (m_buffers.empty()) {
-        if (GetRecord(rec, gmNext) != grOK)
-            return false;
-    } else {
+    // The storage of the record that leaves the window is used again for the next one.
+    TRecordBuffer rec = std::move(m_spare);
+    if (!m_buffers.empty())
         InternalSetToRecord(m_buffers.back());
-        if (GetRecord(rec, gmNext) != grOK)
-            return false;
+    if (GetRecord(rec, gmNext) != grOK) {
+        m_spare = std::move(rec);
+        return false;
     }
     CalculateFields(rec);
     if (int(m_buffers.size()) >= m_bufferCount) {
+        m_spare = std::move(m_buffers.front());
         m_buffers.erase(m_buffers.begin());
         --m_active;
     }
@@ -677,6 +684,7 @@ void TDataSet::InternalInitRecord(TRecordBuffer& Buffer)
 {
     Buffer.Key.clear();
     Buffer.Values.assign(size_t(SlotCount()), Variant(Null));
+    Buffer.Deferred = 0;
 }
 
 void TDataSet::Edit()
@@ -693,6 +701,7 @@ void TDataSet::Edit()
     DoBeforeEdit();
     TRecordBuffer& buf = m_buffers[size_t(m_active)];
     InternalEdit(buf);
+    LoadDeferred(buf);
     CalculateFields(buf);
     m_original = buf.Values;
     SetState(dsEdit);
@@ -872,6 +881,8 @@ void TDataSet::Delete()
     // Unsaved edits are dropped: the record is deleted as it was read.
     if (m_state == dsEdit)
         m_buffers[size_t(m_active)].Values = m_original;
+    // Deleted as read: every value is compared with the stored record first.
+    LoadDeferred(m_buffers[size_t(m_active)]);
     InternalDelete(m_buffers[size_t(m_active)]);
     InvalidateCounts();
     m_original.clear();
@@ -1008,6 +1019,8 @@ bool TDataSet::GetFieldValue(const TField* Field, Variant& Value) const
         Value = Variant(Null);
         return false;
     }
+    if (Field->m_slot < 64 && (buf->Deferred >> Field->m_slot) & 1)
+        LoadDeferred(*buf);
     Value = buf->Values[size_t(Field->m_slot)];
     return !Value.IsEmpty();
 }

@@ -27,6 +27,8 @@ struct TRecordBuffer
     TBookmark Key;
     std::vector<Variant> Values;
     TBookmarkFlag Flag = bfCurrent;
+    // Slots (bit i: slot i) whose values the driver has not read yet; read when a field asks.
+    std::uint64_t Deferred = 0;
 };
 
 class TDataSetAccess;
@@ -151,6 +153,8 @@ protected:
                               bool Inserting) = 0;
     virtual void InternalDelete(const TRecordBuffer& Buffer) = 0;
     virtual void InternalRefresh() {}
+    // Reads the values of the buffer's Deferred slots and clears them.
+    virtual void InternalLoadDeferred(TRecordBuffer& Buffer) { Buffer.Deferred = 0; }
     virtual void InternalInitRecord(TRecordBuffer& Buffer);
     virtual bool InternalBookmarkValid(const TBookmark& Bookmark) const = 0;
     virtual int InternalCompareBookmarks(const TBookmark& A, const TBookmark& B) const = 0;
@@ -198,9 +202,11 @@ protected:
 private:
     bool FindKeyValues(const QString& KeyFields, const std::vector<Variant>& KeyValues,
                        std::vector<Variant>& Found, TBookmark& FoundKey);
+    void LoadDeferred(const TRecordBuffer& Buffer) const;
     // The current record's position, known without counting after a move of Moved records.
     void TrackRecNo(const TBookmark& From, int Moved);
 
+    TRecordBuffer m_spare; // storage of a record that left the window, used again
     mutable int m_countCache = -1;
     mutable int m_recNoCache = -1;
     mutable TBookmark m_recNoKey;

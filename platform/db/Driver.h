@@ -8,6 +8,7 @@
 #include "platform/db/Fields.h"
 
 #include <QStringList>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct TCursorRecord
 {
     TBookmark Key;
     std::vector<Variant> Values; // one per field definition
+    // Columns left unread (bit i: column i), to be read with FetchKey when a field asks: a
+    // walk that never looks at a memo does not pay for copying it.
+    std::uint64_t Deferred = 0;
 };
 
 // One field of an order: descending, or compared without regard to (ASCII) case.
@@ -50,7 +54,7 @@ public:
     // The record after (before) From in the order; an empty From means the start (the end).
     virtual bool FetchNext(const TBookmark& From, TCursorRecord& Out) = 0;
     virtual bool FetchPrior(const TBookmark& From, TCursorRecord& Out) = 0;
-    // The record a key names, when it still exists.
+    // The record a key names, when it still exists; every column read.
     virtual bool FetchKey(const TBookmark& Key, TCursorRecord& Out) = 0;
     virtual bool KeyExists(const TBookmark& Key) = 0;
     virtual int CompareKeys(const TBookmark& A, const TBookmark& B) = 0;

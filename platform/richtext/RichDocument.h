@@ -40,6 +40,7 @@ enum class RichNumberStyle : int {
     None = 255,
 };
 
+// A paragraph's bullet or numbering.
 struct RichNumbering
 {
     RichNumberStyle style = RichNumberStyle::None;
@@ -73,6 +74,7 @@ struct RichParaFormat
     bool operator==(const RichParaFormat&) const = default;
 };
 
+// A run of text in one character format.
 struct RichRun
 {
     QString text;
@@ -81,6 +83,7 @@ struct RichRun
     bool operator==(const RichRun&) const = default;
 };
 
+// A paragraph: its format and its runs of text.
 struct RichParagraph
 {
     RichParaFormat format;

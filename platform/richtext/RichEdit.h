@@ -90,6 +90,7 @@ private:
 // margin. A written indent is kept within MaxIndentPoints either way.
 constexpr int MaxIndentPoints = 1584;
 
+// The paragraph format of a rich edit's selected paragraphs.
 class TParaAttributes : public TPersistent
 {
     VYN_CLASS(TParaAttributes, TPersistent)
@@ -121,6 +122,8 @@ private:
 void SetPrintToPdf(const QString& FileName);
 QString PrintToPdf();
 
+// A rich text editor: RTF in and out, character and paragraph formatting of the selection,
+// search and printing.
 class TCustomRichEdit : public TCustomEdit
 {
     VYN_CLASS(TCustomRichEdit, TCustomEdit)
@@ -243,6 +246,7 @@ private:
     TScrollStyle m_scrollBars = ssNone;
 };
 
+// The rich edit as placed on forms.
 class TRichEdit : public TCustomRichEdit
 {
     VYN_CLASS(TRichEdit, TCustomRichEdit)

@@ -17,6 +17,8 @@ class QEventLoop;
 
 namespace vyn {
 
+// The screen: the forms and data modules of the program, the active form and control, and
+// the application-wide cursor.
 class TScreen : public TComponent
 {
     VYN_CLASS(TScreen, TComponent)

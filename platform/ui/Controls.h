@@ -86,6 +86,8 @@ template <class F> bool GuardEvent(TObject* Sender, F&& Handler)
     }
 }
 
+// A control on a form: bounds, caption, visibility, font, colour, popup menu and mouse
+// events, over the one Qt widget it owns.
 class TControl : public TComponent
 {
     VYN_CLASS(TControl, TComponent)
@@ -245,6 +247,8 @@ private:
     bool m_clicksOnRelease = true;
 };
 
+// A control that can take the focus and hold child controls; keys reach it through
+// KeyDown and KeyPress.
 class TWinControl : public TControl
 {
     VYN_CLASS(TWinControl, TControl)

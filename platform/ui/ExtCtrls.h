@@ -12,6 +12,7 @@ namespace vyn {
 
 VYN_ENUM(TPanelBevel, bvNone, bvLowered, bvRaised, bvSpace)
 
+// A panel: a bevelled area that groups controls and shows a caption.
 class TCustomPanel : public TWinControl
 {
     VYN_CLASS(TCustomPanel, TWinControl)
@@ -44,6 +45,7 @@ private:
     int m_borderWidth = 0;
 };
 
+// The panel as placed on forms.
 class TPanel : public TCustomPanel
 {
     VYN_CLASS(TPanel, TCustomPanel)

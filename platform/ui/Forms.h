@@ -113,6 +113,7 @@ private:
     bool m_applyingBounds = false;
 };
 
+// The form an application derives its own forms from.
 class TForm : public TCustomForm
 {
     VYN_CLASS(TForm, TCustomForm)

@@ -228,6 +228,7 @@ inline TRect Rect(int ALeft, int ATop, int ARight, int ABottom)
     return TRect{ALeft, ATop, ARight, ABottom};
 }
 
+// The fill colour of a canvas.
 class TBrush : public TPersistent
 {
     VYN_CLASS(TBrush, TPersistent)
@@ -239,6 +240,7 @@ private:
     TColor m_color = clWhite;
 };
 
+// The outline colour of a canvas.
 class TPen : public TPersistent
 {
     VYN_CLASS(TPen, TPersistent)

@@ -32,6 +32,8 @@ void ShortCutToKey(TShortCut ShortCut, Word& Key, TShiftState& Shift);
 // "Ctrl+S", "F5", "Ctrl+Num +"; "" for none.
 QString ShortCutToText(TShortCut ShortCut);
 
+// A menu item: caption, shortcut, check mark, enabled and visible state, OnClick, and the
+// items of its submenu.
 class TMenuItem : public TComponent
 {
     VYN_CLASS(TMenuItem, TComponent)
@@ -89,6 +91,7 @@ private:
     std::vector<TMenuItem*> m_items;
 };
 
+// A menu: a root item whose items are its entries.
 class TMenu : public TComponent
 {
     VYN_CLASS(TMenu, TComponent)
@@ -112,6 +115,7 @@ private:
     std::unique_ptr<TMenuItem> m_items;
 };
 
+// A context menu, opened by its control's right click or menu key, or by Popup.
 class TPopupMenu : public TMenu
 {
     VYN_CLASS(TPopupMenu, TMenu)

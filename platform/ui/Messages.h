@@ -18,6 +18,7 @@ using LRESULT = std::intptr_t;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT CB_SHOWDROPDOWN = 0x014F;
 
+// A message sent or posted to a control: its code, its two parameters and the answer.
 struct TMessage
 {
     UINT Msg = 0;

@@ -21,6 +21,7 @@ class QAbstractScrollArea;
 
 namespace vyn {
 
+// A text shown on a form, taking no focus.
 class TCustomLabel : public TControl
 {
     VYN_CLASS(TCustomLabel, TControl)
@@ -57,6 +58,7 @@ private:
     bool m_transparent = false;
 };
 
+// The label as placed on forms.
 class TLabel : public TCustomLabel
 {
     VYN_CLASS(TLabel, TCustomLabel)
@@ -130,6 +132,7 @@ private:
     TAlignment m_alignment = taRightJustify;
 };
 
+// The check box as placed on forms.
 class TCheckBox : public TCustomCheckBox
 {
     VYN_CLASS(TCheckBox, TCustomCheckBox)
@@ -155,6 +158,7 @@ private:
     TAlignment m_alignment = taRightJustify;
 };
 
+// A framed box with a caption that groups controls.
 class TCustomGroupBox : public TWinControl
 {
     VYN_CLASS(TCustomGroupBox, TWinControl)
@@ -165,6 +169,7 @@ protected:
     void ApplyText() override;
 };
 
+// The group box as placed on forms.
 class TGroupBox : public TCustomGroupBox
 {
     VYN_CLASS(TGroupBox, TCustomGroupBox)
@@ -289,6 +294,7 @@ private:
     int m_maxLength = 0;
 };
 
+// The combo box as placed on forms.
 class TComboBox : public TCustomComboBox
 {
     VYN_CLASS(TComboBox, TCustomComboBox)
@@ -339,6 +345,7 @@ private:
     int m_maxLength = 0;
 };
 
+// A single-line text edit.
 class TEdit : public TCustomEdit
 {
     VYN_CLASS(TEdit, TCustomEdit)
@@ -374,6 +381,7 @@ void ApplyScrollStyle(QAbstractScrollArea* Area, TScrollStyle Style);
 
 class TMemoStrings;
 
+// A multi-line plain text edit; Lines are its lines.
 class TMemo : public TCustomEdit
 {
     VYN_CLASS(TMemo, TCustomEdit)

@@ -390,3 +390,46 @@ TEST_F(EngineTest, FourProgramsEditingTheSameRecordsLoseNothing)
     sqlite3_close(db);
     EXPECT_EQ(stored, expected);
 }
+
+// A walk leaves memos unread until a field asks for them; what it then reads is the record's,
+// and editing or deleting a record whose memo was never read is no conflict.
+TEST_F(EngineTest, MemosAreReadWhenAFieldAsks)
+{
+    MakePeople({})->Close();
+    TQuery fill(nullptr);
+    fill.SetDatabaseName(dir.Path());
+    fill.SQL()->SetText(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 149) "
+        "INSERT INTO People (Name, Age, Rich) SELECT 'P' || i, 20, 'memo of P' || i FROM n"));
+    fill.ExecSQL();
+    auto t = OpenTable();
+    TField* rich = t->FieldByName(QStringLiteral("Rich"));
+    // Forwards and backwards across read-ahead batches, read out of order.
+    t->MoveBy(100);
+    EXPECT_EQ(rich->AsString(), QStringLiteral("memo of P100"));
+    for (t->Last(); !t->Bof(); t->Prior()) {
+        if (t->RecNo() % 7 == 0) {
+            EXPECT_EQ(rich->AsString(), QStringLiteral("memo of ") + Name(t.get()));
+        }
+    }
+    // Another program changes a memo this walk has not read: the field shows the stored text.
+    t->First();
+    t->Next();
+    auto other = OpenTable();
+    other->Next();
+    other->Edit();
+    other->FieldByName(QStringLiteral("Rich"))->SetAsString(QStringLiteral("changed"));
+    other->Post();
+    EXPECT_EQ(rich->AsString(), QStringLiteral("changed"));
+    // Edit and delete with unread memos: no false conflict, the memo kept.
+    t->Next();
+    t->Edit();
+    t->FieldByName(QStringLiteral("Age"))->SetAsInteger(77);
+    t->Post();
+    EXPECT_EQ(rich->AsString(), QStringLiteral("memo of P2"));
+    t->Next();
+    t->Delete();
+    EXPECT_EQ(t->RecordCount(), 149);
+    EXPECT_EQ(Name(t.get()), QStringLiteral("P4"));
+    EXPECT_EQ(rich->AsString(), QStringLiteral("memo of P4"));
+}

@@ -1,5 +1,7 @@
 #include "tests/db/DbFixture.h"
 
+#include <QElapsedTimer>
+
 using namespace vyn;
 using namespace vyn::test;
 
@@ -362,4 +364,94 @@ TEST_F(QueryTest, TablesNamedLikeKeywordsDoNotCaptureTheQuery)
         q->Open();
         EXPECT_EQ(Column(q.get(), QStringLiteral("Name")), c.names);
     }
+}
+
+// A result is read from its statement as it is walked: the walk, the counts and the bookmarks of
+// a result larger than one read-ahead are those of the whole result, for simple, distinct,
+// grouped and joined queries alike.
+TEST_F(QueryTest, LargeResultsWalkCountAndKeepBookmarks)
+{
+    MakePeople({})->Close();
+    MakeOrders({})->Close();
+    Query(QStringLiteral(
+              "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 299) "
+              "INSERT INTO People (Name, Age) SELECT printf('P%03d', i % 150), 20 FROM n"))
+        ->ExecSQL();
+    Query(QStringLiteral(
+              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+              "INSERT INTO Orders (PersonId, Item) SELECT i % 100 + 1, 'item' FROM n"))
+        ->ExecSQL();
+    struct Case
+    {
+        const char* sql;
+        int count;
+    };
+    for (const Case& c :
+         {Case{"SELECT * FROM People", 300}, Case{"SELECT DISTINCT Name FROM People", 150},
+          Case{"SELECT Name, count(*) AS N FROM People GROUP BY Name", 150},
+          Case{"SELECT p.Name, o.Item FROM People p JOIN Orders o ON o.PersonId = p.Id", 200}}) {
+        SCOPED_TRACE(c.sql);
+        auto q = Query(QString::fromLatin1(c.sql));
+        q->Open();
+        // A bookmark taken before the rest of the result was read.
+        q->MoveBy(100);
+        const TBookmark mark = q->GetBookmark();
+        const QString atMark = q->Fields(0)->AsString();
+        const QStringList forward = Column(q.get(), QStringLiteral("Name"));
+        EXPECT_EQ(forward.size(), c.count);
+        QStringList backward;
+        for (q->Last(); !q->Bof(); q->Prior())
+            backward.prepend(q->FieldByName(QStringLiteral("Name"))->AsString());
+        EXPECT_EQ(backward, forward);
+        EXPECT_EQ(q->RecordCount(), c.count);
+        q->GotoBookmark(mark);
+        EXPECT_EQ(q->Fields(0)->AsString(), atMark);
+        EXPECT_EQ(q->RecNo(), 101);
+        // Run again: the bookmark finds the same record.
+        q->Close();
+        q->Open();
+        q->GotoBookmark(mark);
+        EXPECT_EQ(q->Fields(0)->AsString(), atMark);
+    }
+}
+
+// An open result in the middle of its walk holds its tables' read lock; this program's own
+// writes to those tables go through at once and the result walks on unchanged.
+TEST_F(QueryTest, AnOpenResultDoesNotBlockThisProgramsWrites)
+{
+    MakePeople({})->Close();
+    Query(QStringLiteral(
+              "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 199) "
+              "INSERT INTO People (Name, Age) SELECT 'N' || i, 20 FROM n"))
+        ->ExecSQL();
+    auto people = OpenTable();
+    SetLockTimeoutMs(3000);
+    auto q = Query(QStringLiteral("SELECT Name FROM People ORDER BY Id"));
+    q->Open();
+    q->Next();
+    auto live = Query(QStringLiteral("SELECT * FROM People"));
+    live->SetRequestLive(true);
+    live->Open();
+    QElapsedTimer took;
+    took.start();
+    people->Edit();
+    people->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("changed"));
+    people->Post();
+    people->Append();
+    people->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("added"));
+    people->Post();
+    live->Next();
+    live->Edit();
+    live->FieldByName(QStringLiteral("Age"))->SetAsInteger(99);
+    live->Post();
+    EXPECT_LT(took.elapsed(), 1500);
+    // The result is what the query saw when it ran.
+    EXPECT_EQ(q->FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("N1"));
+    EXPECT_EQ(q->RecordCount(), 200);
+    q->Last();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("N199"));
+    auto check = OpenTable();
+    EXPECT_EQ(check->RecordCount(), 201);
+    check->Next();
+    EXPECT_EQ(check->FieldByName(QStringLiteral("Age"))->AsInteger(), 99);
 }

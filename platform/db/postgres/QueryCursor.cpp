@@ -8,7 +8,6 @@
 #include "platform/db/sqlite/SqlNames.h"
 
 #include <QHash>
-#include <QIODevice>
 
 namespace vyn::postgres {
 
@@ -288,9 +287,8 @@ TBookmark QueryCursor::MakeKey(qint64 pos, const std::vector<Variant>& values) c
     if (m_source) {
         k.id = SourceKey(values);
     } else {
-        QDataStream ids(&k.id, QIODevice::WriteOnly);
         for (const Variant& v : values)
-            sqlite::WriteVariant(ids, v);
+            sqlite::AppendVariant(k.id, v);
     }
     return sqlite::EncodeKey(k);
 }
@@ -306,6 +304,7 @@ bool QueryCursor::Row(qint64 pos, bool forward, TCursorRecord& out)
     const qint64 total = Total();
     if (pos < 1 || pos > total + qint64(m_added.size()) || m_deleted.count(pos))
         return false;
+    out.Deferred = 0;
     if (pos > total) {
         out.Values = m_added[size_t(pos - total - 1)];
         out.Key = MakeKey(pos, out.Values);
@@ -335,6 +334,7 @@ bool QueryCursor::Row(qint64 pos, bool forward, TCursorRecord& out)
             return false;
     }
     out.Values = w->second;
+    out.Deferred = 0;
     out.Key = MakeKey(pos, out.Values);
     return true;
 }

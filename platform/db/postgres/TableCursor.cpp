@@ -311,6 +311,7 @@ std::vector<TableCursor::Segment> TableCursor::Beyond(const std::vector<Variant>
 
 void TableCursor::ReadRow(const Result& r, int row, TCursorRecord& out) const
 {
+    out.Deferred = 0;
     out.Values.resize(size_t(m_defs.Count()));
     for (int i = 0; i < m_defs.Count(); ++i)
         out.Values[size_t(i)] = Read(r, row, i, m_defs.Items(i).DataType);

@@ -21,21 +21,34 @@ QString Quote(const QString& ident)
 
 namespace {
 
+Connection::LockWaitHook g_lockWaitHook = nullptr;
+
+} // namespace
+
+void Connection::SetLockWaitHook(LockWaitHook hook)
+{
+    g_lockWaitHook = hook;
+}
+
 // Waits for another connection's lock in short steps until the lock timeout has passed. Short
 // steps matter: with busy writers a lock is free only briefly, and a reader that sleeps ever
 // longer (as SQLite's own timeout does) can miss every chance and give up early.
-int WaitForLock(void* timer, int count)
+int WaitForLock(void* connection, int count)
 {
-    auto* started = static_cast<QElapsedTimer*>(timer);
-    if (count == 0)
+    auto* c = static_cast<Connection*>(connection);
+    QElapsedTimer* started = &c->m_waitStarted;
+    if (count == 0) {
         started->start();
+        if (g_lockWaitHook) {
+            g_lockWaitHook(c->m_db);
+            return 1; // try again at once: the lock may be free now
+        }
+    }
     if (started->elapsed() >= LockTimeoutMs())
         return 0;
     std::this_thread::sleep_for(std::chrono::microseconds(500 + 250 * (count % 8)));
     return 1;
 }
-
-} // namespace
 
 // --- Statement -------------------------------------------------------------------------------
 
@@ -146,7 +159,8 @@ Connection::Connection(const QString& path, bool readOnly, bool create, const QS
 {
     if (!create && !QFileInfo::exists(path))
         throw EDatabaseError(QStringLiteral("Table '%1' does not exist").arg(label), dekNotFound);
-    int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    // A connection is used by one thread at a time, so SQLite need not lock it on every call.
+    int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     if (create)
         flags |= SQLITE_OPEN_CREATE;
     const QByteArray file = QFile::encodeName(path);
@@ -155,7 +169,8 @@ Connection::Connection(const QString& path, bool readOnly, bool create, const QS
         // A file or folder we may not write: open it for reading.
         sqlite3_close(m_db);
         m_db = nullptr;
-        rc = sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+        rc = sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
         m_readOnly = true;
     } else {
         m_readOnly = readOnly;
@@ -168,7 +183,7 @@ Connection::Connection(const QString& path, bool readOnly, bool create, const QS
                              dekConnection);
     }
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_handler(m_db, &WaitForLock, &m_waitStarted);
+    sqlite3_busy_handler(m_db, &WaitForLock, this);
     if (!m_readOnly && !QFileInfo(path).isWritable() && QFileInfo::exists(path))
         m_readOnly = true;
 }
@@ -179,8 +194,25 @@ Connection::~Connection()
     sqlite3_close(m_db);
 }
 
+namespace {
+
+Connection::PrepareHook& Hook()
+{
+    static Connection::PrepareHook hook;
+    return hook;
+}
+
+} // namespace
+
+void Connection::SetPrepareHook(PrepareHook hook)
+{
+    Hook() = std::move(hook);
+}
+
 StatementLease Connection::Prepare(const QString& sql)
 {
+    if (Hook())
+        Hook()(m_db, sql);
     auto it = m_cache.find(sql);
     if (it == m_cache.end()) {
         if (m_cache.size() > 64)

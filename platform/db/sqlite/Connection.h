@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sqlite3.h>
@@ -115,10 +116,20 @@ public:
     // Runs a statement to its end.
     void Exec(const QString& sql);
 
+    // Watches every statement handed out by any connection (its SQL, before it runs): how a
+    // test sees which statements a move costs and how the engine plans them. Empty: none.
+    using PrepareHook = std::function<void(sqlite3* db, const QString& sql)>;
+    static void SetPrepareHook(PrepareHook hook);
+    // Called once when a connection (`waiting`) starts waiting for a lock, before it waits: the
+    // place where this program's own readers give their locks back.
+    using LockWaitHook = void (*)(sqlite3* waiting);
+    static void SetLockWaitHook(LockWaitHook hook);
+
 private:
     sqlite3* m_db = nullptr;
     bool m_readOnly = false;
     QString m_label;
+    friend int WaitForLock(void* connection, int count);
     QElapsedTimer m_waitStarted; // of the current wait for a lock
     std::map<QString, std::unique_ptr<Statement>> m_cache;
 };

@@ -4,104 +4,179 @@
 
 #include "platform/db/sqlite/Types.h"
 
-#include <QIODevice>
+#include <QDateTime>
+#include <cstring>
 
 namespace vyn::sqlite {
 
 // --- Keys ------------------------------------------------------------------------------------
+// A key is made for every record read, so it is written by hand: fixed-size numbers in the
+// machine's order, strings as UTF-8 with their length. It lives only as long as the program.
 
-void WriteVariant(QDataStream& s, const Variant& v)
+namespace {
+
+template <class T> void Put(QByteArray& out, T v)
 {
-    s << quint8(v.Type());
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+template <class T> bool Take(const char*& p, const char* end, T& v)
+{
+    if (end - p < std::ptrdiff_t(sizeof v))
+        return false;
+    std::memcpy(&v, p, sizeof v);
+    p += sizeof v;
+    return true;
+}
+
+void PutBytes(QByteArray& out, const QByteArray& bytes)
+{
+    Put(out, quint32(bytes.size()));
+    out.append(bytes);
+}
+
+bool TakeBytes(const char*& p, const char* end, QByteArray& bytes)
+{
+    quint32 n = 0;
+    if (!Take(p, end, n) || end - p < std::ptrdiff_t(n))
+        return false;
+    bytes = QByteArray(p, qsizetype(n));
+    p += n;
+    return true;
+}
+
+} // namespace
+
+void AppendVariant(QByteArray& out, const Variant& v)
+{
+    out.append(char(v.Type()));
     switch (v.Type()) {
     case TVarType::Boolean:
-        s << v.ToBool();
+        out.append(char(v.ToBool() ? 1 : 0));
         break;
     case TVarType::Integer:
-        s << qint64(v.ToInt64());
+        Put(out, qint64(v.ToInt64()));
         break;
     case TVarType::Float:
-        s << v.ToDouble();
+        Put(out, v.ToDouble());
         break;
     case TVarType::String:
-        s << v.ToString();
+        PutBytes(out, v.ToString().toUtf8());
         break;
     case TVarType::DateTime:
-        s << v.ToDateTime();
+        PutBytes(out, v.ToDateTime().toString(Qt::ISODateWithMs).toUtf8());
         break;
     case TVarType::Bytes:
-        s << v.ToBytes();
+        PutBytes(out, v.ToBytes());
         break;
     default:
         break;
     }
 }
 
-Variant ReadVariant(QDataStream& s)
+bool TakeVariant(const char*& p, const char* end, Variant& v)
 {
-    quint8 type = 0;
-    s >> type;
-    switch (TVarType(type)) {
-    case TVarType::Boolean: {
-        bool b = false;
-        s >> b;
-        return Variant(b);
-    }
+    if (p >= end)
+        return false;
+    const auto type = TVarType(*p++);
+    QByteArray bytes;
+    switch (type) {
+    case TVarType::Boolean:
+        if (p >= end)
+            return false;
+        v = Variant(*p++ != 0);
+        return true;
     case TVarType::Integer: {
-        qint64 v = 0;
-        s >> v;
-        return Variant(static_cast<long long>(v));
+        qint64 i = 0;
+        if (!Take(p, end, i))
+            return false;
+        v = Variant(static_cast<long long>(i));
+        return true;
     }
     case TVarType::Float: {
-        double v = 0;
-        s >> v;
-        return Variant(v);
+        double d = 0;
+        if (!Take(p, end, d))
+            return false;
+        v = Variant(d);
+        return true;
     }
-    case TVarType::String: {
-        QString v;
-        s >> v;
-        return Variant(v);
+    case TVarType::String:
+        if (!TakeBytes(p, end, bytes))
+            return false;
+        v = Variant(QString::fromUtf8(bytes));
+        return true;
+    case TVarType::DateTime:
+        if (!TakeBytes(p, end, bytes))
+            return false;
+        v = Variant(QDateTime::fromString(QString::fromUtf8(bytes), Qt::ISODateWithMs));
+        return true;
+    case TVarType::Bytes:
+        if (!TakeBytes(p, end, bytes))
+            return false;
+        v = Variant(bytes);
+        return true;
+    case TVarType::Null:
+    case TVarType::Unassigned:
+        v = Variant(Null);
+        return true;
     }
-    case TVarType::DateTime: {
-        QDateTime v;
-        s >> v;
-        return Variant(v);
-    }
-    case TVarType::Bytes: {
-        QByteArray v;
-        s >> v;
-        return Variant(v);
-    }
-    default:
-        return Variant(Null);
-    }
+    return false;
 }
 
 QByteArray EncodeKey(const Key& k)
 {
+    if (k.sort.empty()) {
+        // The common key, a row number (and an identity), in one allocation.
+        QByteArray out(qsizetype(sizeof(qint64) + 1) + k.id.size(), Qt::Uninitialized);
+        const qint64 rowid = k.rowid;
+        std::memcpy(out.data(), &rowid, sizeof rowid);
+        out[qsizetype(sizeof rowid)] = 0;
+        if (!k.id.isEmpty())
+            std::memcpy(out.data() + sizeof rowid + 1, k.id.constData(), size_t(k.id.size()));
+        return out;
+    }
     QByteArray out;
-    QDataStream s(&out, QIODevice::WriteOnly);
-    s << qint64(k.rowid) << quint8(k.sort.size());
+    out.reserve(int(sizeof(qint64) + 1 + k.id.size() + 16 * k.sort.size()));
+    Put(out, qint64(k.rowid));
+    out.append(char(quint8(k.sort.size())));
     for (const Variant& v : k.sort)
-        WriteVariant(s, v);
-    s << k.id;
+        AppendVariant(out, v);
+    out.append(k.id);
     return out;
 }
 
 bool DecodeKey(const QByteArray& bytes, Key& k)
 {
-    QDataStream s(bytes);
+    const char* p = bytes.constData();
+    const char* end = p + bytes.size();
     qint64 rowid = 0;
-    quint8 n = 0;
-    s >> rowid >> n;
-    if (s.status() != QDataStream::Ok)
+    if (!Take(p, end, rowid) || p >= end)
         return false;
+    const int n = quint8(*p++);
     k.rowid = rowid;
     k.sort.clear();
-    for (int i = 0; i < n && s.status() == QDataStream::Ok; ++i)
-        k.sort.push_back(ReadVariant(s));
-    s >> k.id;
-    return s.status() == QDataStream::Ok;
+    for (int i = 0; i < n; ++i) {
+        Variant v;
+        if (!TakeVariant(p, end, v))
+            return false;
+        k.sort.push_back(std::move(v));
+    }
+    k.id = QByteArray(p, end - p);
+    return true;
+}
+
+QByteArray EncodeRowid(std::int64_t rowid)
+{
+    QByteArray out;
+    Put(out, qint64(rowid));
+    return out;
+}
+
+std::int64_t DecodeRowid(const QByteArray& bytes)
+{
+    const char* p = bytes.constData();
+    qint64 v = 0;
+    return Take(p, p + bytes.size(), v) ? v : 0;
 }
 
 QString RowidAlias(const TFieldDefs& defs, const QString& label)
@@ -119,13 +194,6 @@ QString RowidAlias(const TFieldDefs& defs, const QString& label)
 
 // --- The cursor ------------------------------------------------------------------------------
 
-namespace {
-
-// Records read in one go when moving on.
-constexpr int ReadAhead = 64;
-
-} // namespace
-
 KeysetCursor::KeysetCursor(std::shared_ptr<Connection> conn, QString label)
     : m_conn(std::move(conn)), m_label(std::move(label))
 {}
@@ -141,6 +209,7 @@ void KeysetCursor::SetOrder(const TOrder& Fields)
         if (!Fields[i].Name.trimmed().isEmpty())
             sort.push_back({cols[c++], Fields[i].Descending, Fields[i].CaseInsensitive});
     m_sort = std::move(sort);
+    UpdateDeferrable();
     Refresh();
 }
 
@@ -201,6 +270,7 @@ bool KeysetCursor::FetchPrior(const TBookmark& From, TCursorRecord& Out)
 
 bool KeysetCursor::FetchKey(const TBookmark& KeyBytes, TCursorRecord& Out)
 {
+    ++m_keyReads;
     Key k;
     return DecodeKey(KeyBytes, k) && FindRow(k, Out);
 }
@@ -352,6 +422,7 @@ void KeysetCursor::Configure(const QString& tableRef, const TFieldDefs& defs,
     m_select = QStringLiteral("SELECT %4%1%2 FROM %3")
                    .arg(names.isEmpty() ? QString() : QStringLiteral(","),
                         names.join(QLatin1Char(',')), tableRef, m_rowid);
+    UpdateDeferrable();
 }
 
 bool KeysetCursor::FindRow(const Key& k, TCursorRecord& out)
@@ -472,6 +543,36 @@ int KeysetCursor::CompareValues(const Variant& a, const Variant& b, bool nocase)
     return x < y ? -1 : (y < x ? 1 : 0);
 }
 
+void KeysetCursor::UpdateDeferrable()
+{
+    m_deferrable = 0;
+    for (int i = 0; i < m_defs.Count() && i < 64; ++i)
+        switch (m_defs.Items(i).DataType) {
+        case ftMemo:
+        case ftFmtMemo:
+        case ftBlob:
+        case ftGraphic:
+            m_deferrable |= std::uint64_t(1) << i;
+            break;
+        default:
+            break;
+        }
+    // A key holds its sort values, so those are always read.
+    for (const SortCol& c : m_sort)
+        if (c.col < 64)
+            m_deferrable &= ~(std::uint64_t(1) << c.col);
+    // A batch that leaves them unread does not even ask the engine for them.
+    QStringList names;
+    for (int i = 0; i < m_defs.Count(); ++i)
+        names << (i < 64 && ((m_deferrable >> i) & 1) ? QStringLiteral("NULL")
+                                                      : Quote(m_defs.Items(i).Name));
+    if (!m_idColumn.isEmpty())
+        names << Quote(m_idColumn);
+    m_leanSelect = QStringLiteral("SELECT %4%1%2 FROM %3")
+                       .arg(names.isEmpty() ? QString() : QStringLiteral(","),
+                            names.join(QLatin1Char(',')), m_tableRef, m_rowid);
+}
+
 QString KeysetCursor::SortExpr(size_t i) const
 {
     const QString name = Quote(m_defs.Items(m_sort[i].col).Name);
@@ -565,54 +666,83 @@ std::vector<KeysetCursor::Segment> KeysetCursor::Beyond(const Key* k, bool after
     return out;
 }
 
-void KeysetCursor::ReadRow(const Statement& s, TCursorRecord& out) const
+void KeysetCursor::ReadRow(const Statement& s, TCursorRecord& out, bool defer) const
+{
+    out.Values.resize(size_t(m_defs.Count()));
+    ReadRowInto(s, out.Values.data(), out.Key, out.Deferred, defer);
+}
+
+void KeysetCursor::ReadRowInto(const Statement& s, Variant* values, TBookmark& key,
+                               std::uint64_t& deferred, bool defer) const
 {
     Key k;
     k.rowid = s.Int(0);
-    out.Values.resize(size_t(m_defs.Count()));
+    deferred = defer ? m_deferrable : 0;
     for (int i = 0; i < m_defs.Count(); ++i)
-        out.Values[size_t(i)] = s.Column(i + 1, m_defs.Items(i).DataType);
+        if (i >= 64 || !((deferred >> i) & 1))
+            values[i] = s.Column(i + 1, m_defs.Items(i).DataType);
     for (const SortCol& c : m_sort)
-        k.sort.push_back(out.Values[size_t(c.col)]);
+        k.sort.push_back(values[c.col]);
     if (!m_idColumn.isEmpty())
         k.id = s.Column(m_defs.Count() + 1, ftBlob).ToBytes();
-    out.Key = EncodeKey(k);
+    key = EncodeKey(k);
+}
+
+void KeysetCursor::Serve(TCursorRecord& out)
+{
+    const size_t i = m_ahead.next++;
+    const size_t n = size_t(m_defs.Count());
+    out.Key = std::move(m_ahead.keys[i]);
+    out.Values.resize(n);
+    for (size_t c = 0; c < n; ++c)
+        out.Values[c] = std::move(m_ahead.values[i * n + c]);
+    out.Deferred = m_ahead.deferred[i];
+    m_aheadFrom = out.Key;
 }
 
 bool KeysetCursor::Fetch(const TBookmark& from, bool forward, TCursorRecord& out)
 {
-    if (!from.isEmpty() && forward == m_aheadForward && !m_ahead.empty() && m_aheadFrom == from) {
-        out = std::move(m_ahead.front());
-        m_ahead.pop_front();
-        m_aheadFrom = out.Key;
+    if (!from.isEmpty() && forward == m_aheadForward && m_ahead.Size() && m_aheadFrom == from) {
+        Serve(out);
+        ++m_served;
         return true;
     }
-    m_ahead.clear();
+    m_ahead.Clear();
+    if (m_deferrable && m_served >= 16 && m_keyReads * 2 >= m_served)
+        m_readAll = true;
+    m_served = 0;
+    m_keyReads = 0;
     Key k;
     if (!from.isEmpty() && !DecodeKey(from, k))
         return false;
+    // A walk that goes on reads ever larger batches, up to a limit; a jump starts small again.
+    const bool goesOn = !from.isEmpty() && from == m_aheadFrom && forward == m_aheadForward;
+    m_batch = goesOn ? std::min(m_batch * 2, MaxReadAheadRows) : ReadAheadRows;
     for (const Segment& seg : Beyond(from.isEmpty() ? nullptr : &k, forward)) {
-        const int want = ReadAhead - int(m_ahead.size());
+        const int want = m_batch - int(m_ahead.Size());
         if (want <= 0)
             break;
-        const QString sql = m_select + QStringLiteral(" WHERE ") + seg.where +
-                            QStringLiteral(" ORDER BY ") + OrderBy(forward) +
+        const QString sql = (m_readAll ? m_select : m_leanSelect) + QStringLiteral(" WHERE ") +
+                            seg.where + QStringLiteral(" ORDER BY ") + OrderBy(forward) +
                             QStringLiteral(" LIMIT ?");
         StatementLease s = m_conn->Prepare(sql);
         BindAll(*s, seg.params);
         s->Bind(int(seg.params.size()) + 1, Variant(want), ftInteger);
+        const size_t n = size_t(m_defs.Count());
         while (s->Step()) {
-            TCursorRecord r;
-            ReadRow(*s, r);
-            m_ahead.push_back(std::move(r));
+            const size_t at = m_ahead.keys.size();
+            m_ahead.keys.emplace_back();
+            m_ahead.deferred.emplace_back();
+            m_ahead.values.resize((at + 1) * n);
+            ReadRowInto(*s, m_ahead.values.data() + at * n, m_ahead.keys.back(),
+                        m_ahead.deferred.back(), !m_readAll);
         }
     }
-    if (m_ahead.empty())
+    if (!m_ahead.Size())
         return false;
-    out = std::move(m_ahead.front());
-    m_ahead.pop_front();
+    Serve(out);
     m_aheadForward = forward;
-    m_aheadFrom = out.Key;
+    m_served = 1;
     return true;
 }
 

@@ -8,7 +8,6 @@
 #include "platform/db/Driver.h"
 #include "platform/db/sqlite/Connection.h"
 
-#include <QDataStream>
 #include <deque>
 #include <memory>
 #include <utility>
@@ -26,10 +25,19 @@ struct Key
     QByteArray id;
 };
 
-void WriteVariant(QDataStream& s, const Variant& v);
-Variant ReadVariant(QDataStream& s);
+// A value written to (read from) the bytes of a key or an identity.
+void AppendVariant(QByteArray& out, const Variant& v);
+bool TakeVariant(const char*& p, const char* end, Variant& v);
 QByteArray EncodeKey(const Key& k);
+// False for bytes that are not a key.
 bool DecodeKey(const QByteArray& bytes, Key& k);
+// A source record's rowid as a result row's identity.
+QByteArray EncodeRowid(std::int64_t rowid);
+std::int64_t DecodeRowid(const QByteArray& bytes);
+
+// Records read in one go when moving on: at first, and at most as a walk goes on.
+inline constexpr int ReadAheadRows = 64;
+inline constexpr int MaxReadAheadRows = 512;
 
 // Values to bind, in order, with the field type each is bound as.
 using Params = std::vector<std::pair<Variant, TFieldType>>;
@@ -81,7 +89,7 @@ public:
 
     void EmptyAll();
 
-    void Refresh() override { m_ahead.clear(); }
+    void Refresh() override { m_ahead.Clear(); }
 
 protected:
     // The table the cursor walks ("schema"."name"), its columns, and whether its rows carry an
@@ -131,13 +139,19 @@ private:
     // get a condition of their own.
     std::vector<Segment> Beyond(const Key* k, bool after) const;
 
-    void ReadRow(const Statement& s, TCursorRecord& out) const;
+    // Defer: leave the large columns (memos, blobs) unread, as a batch read does.
+    void ReadRow(const Statement& s, TCursorRecord& out, bool defer = false) const;
+    // The same into storage of the caller's: values for every column, the key, the unread.
+    void ReadRowInto(const Statement& s, Variant* values, TBookmark& key, std::uint64_t& deferred,
+                     bool defer) const;
+    void UpdateDeferrable();
 
     // Serves sequential moves from the records read ahead; reads a batch when they run out.
     bool Fetch(const TBookmark& from, bool forward, TCursorRecord& out);
 
     QString m_tableRef;
     QString m_select;
+    QString m_leanSelect; // the same without the columns a batch leaves unread
     QString m_rowid = QStringLiteral("rowid");
     QString m_idColumn;
     struct SortCol
@@ -149,7 +163,33 @@ private:
     std::vector<SortCol> m_sort;
     std::vector<int> m_rangeCols;
     std::vector<Variant> m_rangeVals;
-    std::deque<TCursorRecord> m_ahead;
+    std::uint64_t m_deferrable = 0; // the columns a batch leaves unread
+    // Records read one by one since the last batch; when the program reads most of a batch's
+    // memos anyway, later batches read them with the rest.
+    int m_keyReads = 0;
+    int m_served = 0; // records served from the current batch
+    bool m_readAll = false;
+    int m_batch = ReadAheadRows;
+    // The records read ahead, flat and kept from batch to batch, so that moving on allocates
+    // nothing but the values themselves: record i's values are values[i * columns ...].
+    struct Ahead
+    {
+        std::vector<TBookmark> keys;
+        std::vector<Variant> values;
+        std::vector<std::uint64_t> deferred;
+        size_t next = 0;
+        size_t Size() const { return keys.size() - next; }
+        void Clear()
+        {
+            keys.clear();
+            values.clear();
+            deferred.clear();
+            next = 0;
+        }
+    };
+    // Hands out the next record read ahead.
+    void Serve(TCursorRecord& out);
+    Ahead m_ahead;
     TBookmark m_aheadFrom;
     bool m_aheadForward = true;
 };

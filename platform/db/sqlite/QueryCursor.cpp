@@ -6,8 +6,8 @@
 
 #include "platform/core/ScopeGuard.h"
 
-#include <QHash>
 #include <QIODevice>
+#include <algorithm>
 
 namespace vyn::sqlite {
 
@@ -63,42 +63,19 @@ QueryCursor::QueryCursor(const QString& folder, const QString& sql,
         temp << QStringLiteral("c%1").arg(c);
     }
     m_live = live && !source.isEmpty();
+    m_firstColumn = first;
 
-    // Materialise the result: a row per record, in the query's order, with its identity.
+    // The result's rows go here as the statement gives them, each with its identity.
     static int serial = 0;
     m_temp = QStringLiteral("__vyn_r%1").arg(++serial);
     m_conn->Exec(QStringLiteral("CREATE TEMP TABLE %1 (%2, \"__vyn_id\" BLOB)")
                      .arg(Quote(m_temp), temp.join(QLatin1Char(','))));
-    m_conn->Exec(QStringLiteral("CREATE INDEX temp.%1 ON %2(\"__vyn_id\")")
-                     .arg(Quote(m_temp + QStringLiteral("_id")), Quote(m_temp)));
     QStringList marks;
     for (int c = 0; c <= columns; ++c)
         marks << QStringLiteral("?");
-    StatementLease ins = m_conn->Prepare(QStringLiteral("INSERT INTO temp.%1 VALUES (%2)")
-                                             .arg(Quote(m_temp), marks.join(QLatin1Char(','))));
-    m_conn->Exec(QStringLiteral("BEGIN"));
-    auto rollback =
-        Finally([this] { sqlite3_exec(m_conn->Handle(), "ROLLBACK", nullptr, nullptr, nullptr); });
-    QHash<QByteArray, int> seen;
-    while (st->Step()) {
-        ins->Rewind();
-        QByteArray id;
-        QDataStream ids(&id, QIODevice::WriteOnly);
-        if (!source.isEmpty()) {
-            ids << qint64(st->Int(0));
-        } else {
-            // Without a source record, a record is known by its values (and which copy).
-            for (int c = 0; c < columns; ++c)
-                WriteVariant(ids, st->Column(c, defs.Items(c).DataType));
-            ids << qint32(seen[id]++);
-        }
-        for (int c = 0; c < columns; ++c)
-            ins->Bind(c + 1, st->Column(first + c, defs.Items(c).DataType), defs.Items(c).DataType);
-        ins->Bind(columns + 1, Variant(id), ftBlob);
-        ins->Step();
-    }
-    rollback.Dismiss();
-    m_conn->Exec(QStringLiteral("COMMIT"));
+    m_insert = QStringLiteral("INSERT INTO temp.%1 VALUES (%2)")
+                   .arg(Quote(m_temp), marks.join(QLatin1Char(',')));
+    m_running = std::move(st);
 
     // Walk it under the result's own column names.
     TFieldDefs shown;
@@ -107,11 +84,108 @@ QueryCursor::QueryCursor(const QString& folder, const QString& sql,
     for (int c = 0; c < shown.Count(); ++c)
         shown.Items(c).Name = temp[c];
     Configure(QStringLiteral("temp.") + Quote(m_temp), shown, QStringLiteral("__vyn_id"));
+    OpenResults().push_back(this);
+    Connection::SetLockWaitHook(&QueryCursor::ReleaseReadLocks);
+}
+
+QueryCursor::~QueryCursor()
+{
+    auto& open = OpenResults();
+    open.erase(std::remove(open.begin(), open.end(), this), open.end());
+}
+
+void QueryCursor::Spool(std::int64_t rows)
+{
+    if (!m_running || (rows >= 0 && m_spooled >= rows))
+        return;
+    const int columns = m_names.Count();
+    StatementLease ins = m_conn->Prepare(m_insert);
+    QByteArray id;
+    while (rows < 0 || m_spooled < rows) {
+        if (!m_running->Step()) {
+            m_running.reset();
+            break;
+        }
+        ins->Rewind();
+        id.clear();
+        if (m_firstColumn)
+            id = EncodeRowid(m_running->Int(0));
+        for (int c = 0; c < columns; ++c) {
+            const TFieldType type = m_names.Items(c).DataType;
+            const Variant v = m_running->Column(m_firstColumn + c, type);
+            // Without a source record, a record is known by its values.
+            if (!m_firstColumn)
+                AppendVariant(id, v);
+            ins->Bind(c + 1, v, type);
+        }
+        ins->Bind(columns + 1, Variant(id), ftBlob);
+        ins->Step();
+        ++m_spooled;
+    }
+}
+
+std::vector<QueryCursor*>& QueryCursor::OpenResults()
+{
+    static std::vector<QueryCursor*> open;
+    return open;
+}
+
+void QueryCursor::ReleaseReadLocks(sqlite3* waiting)
+{
+    for (QueryCursor* q : OpenResults())
+        if (q->m_running && q->m_conn->Handle() != waiting)
+            q->Spool(-1);
+}
+
+void QueryCursor::EnsureIdIndex()
+{
+    if (m_idIndexed)
+        return;
+    m_conn->Exec(QStringLiteral("CREATE INDEX temp.%1 ON %2(\"__vyn_id\")")
+                     .arg(Quote(m_temp + QStringLiteral("_id")), Quote(m_temp)));
+    m_idIndexed = true;
+}
+
+bool QueryCursor::FetchNext(const TBookmark& From, TCursorRecord& Out)
+{
+    Key k;
+    Spool((From.isEmpty() || !DecodeKey(From, k) ? 0 : k.rowid) + MaxReadAheadRows);
+    return KeysetCursor::FetchNext(From, Out);
+}
+
+bool QueryCursor::FetchPrior(const TBookmark& From, TCursorRecord& Out)
+{
+    if (From.isEmpty())
+        Spool(-1);
+    return KeysetCursor::FetchPrior(From, Out);
+}
+
+bool QueryCursor::FetchKey(const TBookmark& KeyBytes, TCursorRecord& Out)
+{
+    Key k;
+    if (DecodeKey(KeyBytes, k))
+        Spool(k.rowid);
+    return KeysetCursor::FetchKey(KeyBytes, Out);
+}
+
+int QueryCursor::RecordCount()
+{
+    Spool(-1);
+    return KeysetCursor::RecordCount();
+}
+
+bool QueryCursor::Locate(const QStringList& FieldNames, const std::vector<Variant>& Values,
+                         TCursorRecord& Out)
+{
+    Spool(-1);
+    return KeysetCursor::Locate(FieldNames, Values, Out);
 }
 
 TBookmark QueryCursor::Insert(std::vector<Variant>& Values)
 {
     CheckWritable();
+    // Writing needs the read lock of the running statement given back.
+    Spool(-1);
     QStringList cols, marks;
     Params params;
     for (size_t c = 0; c < m_origin.size() && c < Values.size(); ++c) {
@@ -133,9 +207,7 @@ TBookmark QueryCursor::Insert(std::vector<Variant>& Values)
     s->Step();
     const std::int64_t src = sqlite3_last_insert_rowid(m_conn->Handle());
     std::vector<Variant> stored = ReadSource(src, Values);
-    QByteArray id;
-    QDataStream ids(&id, QIODevice::WriteOnly);
-    ids << qint64(src);
+    const QByteArray id = EncodeRowid(src);
     QStringList tmarks;
     for (size_t c = 0; c <= stored.size(); ++c)
         tmarks << QStringLiteral("?");
@@ -157,6 +229,8 @@ TBookmark QueryCursor::Update(const TBookmark& KeyBytes, const std::vector<Varia
                               std::vector<Variant>& Values)
 {
     CheckWritable();
+    // Writing needs the read lock of the running statement given back.
+    Spool(-1);
     const Key k = Decode(KeyBytes);
     const std::int64_t src = SourceRowid(k);
     Transaction tx(*m_conn);
@@ -188,6 +262,8 @@ TBookmark QueryCursor::Update(const TBookmark& KeyBytes, const std::vector<Varia
 void QueryCursor::Delete(const TBookmark& KeyBytes, const std::vector<Variant>& Original)
 {
     CheckWritable();
+    // Writing needs the read lock of the running statement given back.
+    Spool(-1);
     const Key k = Decode(KeyBytes);
     const std::int64_t src = SourceRowid(k);
     Transaction tx(*m_conn);
@@ -206,6 +282,14 @@ void QueryCursor::Delete(const TBookmark& KeyBytes, const std::vector<Variant>& 
 
 bool QueryCursor::FindRow(const Key& k, TCursorRecord& out)
 {
+    if (FetchRowid(k.rowid, out)) {
+        Key found;
+        if (k.id.isEmpty() || (DecodeKey(out.Key, found) && found.id == k.id))
+            return true;
+    }
+    // Gone from its row (the query ran again over changed data): look for it by its identity.
+    Spool(-1);
+    EnsureIdIndex();
     return KeysetCursor::FindRow(k, out);
 }
 
@@ -269,10 +353,7 @@ QString QueryCursor::SourceRef() const
 
 std::int64_t QueryCursor::SourceRowid(const Key& k) const
 {
-    QDataStream s(k.id);
-    qint64 src = 0;
-    s >> src;
-    return src;
+    return DecodeRowid(k.id);
 }
 
 std::vector<Variant> QueryCursor::ReadSource(std::int64_t src, const std::vector<Variant>& fallback)

@@ -1,20 +1,34 @@
 #pragma once
 
-// A query's result: run once into a temporary table of the query's connection and walked like a
-// table; a live result of a simple query over one table writes back to that table.
+// A query's result, read from its running statement as the records are asked for and kept in a
+// temporary table of the query's connection (on disk, so memory stays small however large the
+// result) to be walked like a table; a live result of a simple query over one table writes back
+// to that table.
 
 #include "platform/db/sqlite/KeysetCursor.h"
 #include "platform/db/sqlite/SqlNames.h"
 
 namespace vyn::sqlite {
 
-// The result of a query, kept in a temporary table of its connection so that it is walked like
-// a table. A live result writes back to its one source table by the source's rowid.
+// The result of a query. The statement runs only as far as the records asked for (the first
+// ones show before the rest are computed); what it gave is kept in a temporary table of its
+// connection, walked like a table. Last, RecordCount, Locate and writes read the result to its
+// end. While the statement runs it holds its tables' read lock: a write of this program to those
+// tables first has the open results read to their ends, so it does not wait for them.
+// A live result writes back to its one source table by the source's rowid.
 class QueryCursor : public KeysetCursor
 {
 public:
     QueryCursor(const QString& folder, const QString& sql, const std::vector<TQueryParam>& params,
                 bool live);
+    ~QueryCursor() override;
+
+    bool FetchNext(const TBookmark& From, TCursorRecord& Out) override;
+    bool FetchPrior(const TBookmark& From, TCursorRecord& Out) override;
+    bool FetchKey(const TBookmark& KeyBytes, TCursorRecord& Out) override;
+    int RecordCount() override;
+    bool Locate(const QStringList& FieldNames, const std::vector<Variant>& Values,
+                TCursorRecord& Out) override;
 
     void GetFieldDefs(TFieldDefs& Defs) override { Defs.Assign(m_names); }
     bool ReadOnly() const override { return !m_live; }
@@ -27,11 +41,18 @@ public:
     void Delete(const TBookmark& KeyBytes, const std::vector<Variant>& Original) override;
 
 protected:
-    // A record that has gone from the result is looked for by its identity only; its old row
-    // number still gives its place.
+    // The record at its row when it is still there, else wherever its identity is.
     bool FindRow(const Key& k, TCursorRecord& out) override;
 
 private:
+    // Runs the statement on until the result holds `rows` records (all: -1) or it ends, which
+    // gives back its read lock.
+    void Spool(std::int64_t rows);
+    // Reads every open result of this program to its end, but the one of `waiting`'s.
+    static void ReleaseReadLocks(sqlite3* waiting);
+    static std::vector<QueryCursor*>& OpenResults();
+    void EnsureIdIndex();
+
     // The one table a simple query reads (no joins, grouping or set operations), or "".
     QString SingleSource();
 
@@ -48,6 +69,11 @@ private:
     void WriteTempRow(std::int64_t row, const std::vector<Variant>& values);
 
     QueryConnection m_query;
+    std::unique_ptr<Statement> m_running;
+    int m_firstColumn = 0; // 1 when the statement carries the source's rowid first
+    std::int64_t m_spooled = 0;
+    bool m_idIndexed = false;
+    QString m_insert;
     QString m_temp;
     QString m_sourceSchema, m_sourceTable, m_sourceAlias;
     QString m_sourceRowid = QStringLiteral("rowid");

@@ -178,6 +178,13 @@ Variant ColumnValue(sqlite3_stmt* stmt, int col, TFieldType type)
     case SQLITE_TEXT: {
         const char* data = static_cast<const char*>(sqlite3_column_blob(stmt, col));
         const int size = sqlite3_column_bytes(stmt, col);
+        switch (type) {
+        case ftString:
+            // Straight from the row: no copy in between.
+            return Variant(QString::fromUtf8(data, size));
+        default:
+            break;
+        }
         const QByteArray bytes(data ? data : "", size);
         switch (type) {
         case ftBlob:

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Checks Vyn as others get it: installs build/ into a fresh prefix, builds examples/minimal
+# there as an application of its own (its CMakeLists.txt finds the installed package), runs
+# its self-test offscreen, and makes the Debian package with cpack. Fails on any error.
+# Called by scripts/run-tests.sh after the tests, on a built build/. Works in
+# build/package-check/, made afresh each run.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+
+vyn_build=$VYN_ROOT/build
+[ -f "$vyn_build/build.ninja" ] || { echo "Build build/ first (scripts/run-tests.sh does)" >&2; exit 1; }
+work=$vyn_build/package-check
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+prefix=$work/prefix
+# The application's folder: its CMakeLists.txt and main.cpp, nothing else of the tree.
+cp -r "$VYN_ROOT/examples/minimal" minimal
+# Repeated runs compile the application from ccache's cache.
+if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache >/dev/null; then
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache
+fi
+
+# guide-begin install
+cmake --install "$vyn_build" --prefix "$prefix" --strip
+# guide-end install
+# guide-begin build-app
+cmake -S minimal -B minimal/build -G Ninja -DCMAKE_PREFIX_PATH="$prefix"
+cmake --build minimal/build
+QT_QPA_PLATFORM=offscreen minimal/build/Minimal --selftest
+# guide-end build-app
+
+# guide-begin deb
+(cd "$vyn_build" && cpack -G DEB)
+# guide-end deb
+deb=$(ls -t "$vyn_build"/packages/libvyn-dev_*.deb | head -n 1)
+echo "$(basename "$deb"): $(du -k "$deb" | cut -f1) KiB; installed $(du -sk "$prefix" | cut -f1) KiB"
+echo "Depends: $(dpkg-deb -f "$deb" Depends)"
