@@ -12,9 +12,6 @@ using sqlite::Quote;
 
 namespace {
 
-// Records read in one go when moving on.
-constexpr int ReadAhead = 64;
-
 constexpr Oid TidOid = 27;
 
 int CompareValues(const Variant& a, const Variant& b, bool nocase)
@@ -362,12 +359,15 @@ bool TableCursor::Fetch(const TBookmark& from, bool forward, TCursorRecord& out)
         m_aheadFrom = out.Key;
         return true;
     }
+    // A walk that used up what it read reads more at a time, up to a bound; a jump starts small.
+    const bool walking = !from.isEmpty() && from == m_aheadFrom && forward == m_aheadForward;
+    m_batch = walking ? std::min(m_batch * 2, sqlite::MaxReadAheadRows) : sqlite::ReadAheadRows;
     m_ahead.clear();
     std::vector<Variant> key;
     if (!from.isEmpty())
         key = DecodeKey(from);
     for (const Segment& seg : Beyond(from.isEmpty() ? nullptr : &key, forward)) {
-        const int want = ReadAhead - int(m_ahead.size());
+        const int want = m_batch - int(m_ahead.size());
         if (want <= 0)
             break;
         const Result r =

@@ -43,7 +43,11 @@ public:
     TBookmark Update(const TBookmark& Key, const std::vector<Variant>& Original,
                      std::vector<Variant>& Values) override;
     void Delete(const TBookmark& Key, const std::vector<Variant>& Original) override;
-    void Refresh() override { m_ahead.clear(); }
+    void Refresh() override
+    {
+        m_ahead.clear();
+        m_aheadFrom.clear();
+    }
 
     void SetRange(const QStringList& FieldNames, const std::vector<Variant>& Values) override;
     bool Locate(const QStringList& FieldNames, const std::vector<Variant>& Values,
@@ -113,6 +117,7 @@ private:
     std::deque<TCursorRecord> m_ahead;
     TBookmark m_aheadFrom;
     bool m_aheadForward = true;
+    int m_batch = 0;
 };
 
 } // namespace vyn::postgres
