@@ -2,6 +2,9 @@
 // file per person. It writes through the library's own dataset layer.
 //
 //   make_people_db <people.txt> <folder of the RTF files> <output folder>
+//
+// With VYN_EXAMPLE_SERVER set (a PostgreSQL socket folder), the table goes to that server
+// instead, keyed by Id so that it can be edited there.
 
 #include "platform/core/Exception.h"
 #include "platform/db/DBTables.h"
@@ -28,11 +31,24 @@ int main(int argc, char** argv)
         QFile f(list);
         if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
             throw Exception(QStringLiteral("Cannot read %1").arg(list));
-        QDir().mkpath(out);
         TTable table(nullptr);
-        table.SetDatabaseName(out);
+        const QString server = QString::fromLocal8Bit(qgetenv("VYN_EXAMPLE_SERVER"));
+        if (server.isEmpty()) {
+            QDir().mkpath(out);
+            table.SetDatabaseName(out);
+        } else {
+            Session->SetConfigMode({cfmSession});
+            TStringList params;
+            params.Add(QStringLiteral("SERVER NAME=") + server);
+            params.Add(QStringLiteral("USER NAME=vyn"));
+            params.Add(QStringLiteral("DATABASE NAME=postgres"));
+            Session->AddAlias(QStringLiteral("VynExample"), QStringLiteral("POSTGRESQL"), &params);
+            table.SetDatabaseName(QStringLiteral("VynExample"));
+        }
         table.SetTableName(QStringLiteral("People.DB"));
-        table.FieldDefs().Add(QStringLiteral("Id"), ftInteger);
+        if (!server.isEmpty())
+            table.IndexDefs()->Add(QString(), QStringLiteral("Id"), {ixPrimary, ixUnique});
+        table.FieldDefs().Add(QStringLiteral("Id"), ftInteger, 0, !server.isEmpty());
         table.FieldDefs().Add(QStringLiteral("Name"), ftString, 40);
         table.FieldDefs().Add(QStringLiteral("Rich"), ftMemo);
         table.CreateTable();

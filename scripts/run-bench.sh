@@ -17,6 +17,12 @@ vyn_ensure_packages "${VYN_PACKAGES[@]}"
 vyn_build
 
 export QT_QPA_PLATFORM=offscreen
+# The server benchmarks need a PostgreSQL server: the test command's, else a private one.
+if [ -z "${VYN_PG_SOCKET:-}" ]; then
+  source "$(dirname "${BASH_SOURCE[0]}")/lib/pgserver.sh"
+  trap vyn_pg_stop EXIT
+  vyn_pg_start || echo "== No PostgreSQL server: the server benchmarks will be skipped"
+fi
 found=0
 while IFS= read -r bench; do
   found=1

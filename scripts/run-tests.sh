@@ -7,14 +7,24 @@
 # UndefinedBehaviorSanitizer (build-san/, reused by later runs), runs every test there with any
 # sanitizer report fatal, leaks included, and runs each fuzz target briefly from its kept seeds.
 # VYN_SKIP_SANITIZERS=1 leaves that step out for a quick local run; CI never does.
+#
+# A private PostgreSQL server (scripts/lib/pgserver.sh) runs for both test runs, so the server
+# tests run there too; it is stopped on every way out. Where PostgreSQL is not installed and
+# cannot be, those tests report themselves skipped and say why.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/pgserver.sh"
 cd "$VYN_ROOT"
 
 vyn_ensure_packages "${VYN_PACKAGES[@]}" "${VYN_FUZZ_PACKAGES[@]}"
+vyn_ensure_packages "${VYN_TEST_PACKAGES[@]}" ||
+  echo "== Without PostgreSQL: the server tests will be skipped"
 
 export QT_QPA_PLATFORM=offscreen
 vyn_step "Build" vyn_build
+trap vyn_pg_stop EXIT
+vyn_step "PostgreSQL for the server tests" vyn_pg_start ||
+  echo "== No PostgreSQL server: the server tests will be skipped"
 vyn_step "Tests" ctest --test-dir build --output-on-failure -j "$(vyn_jobs)" --timeout 600
 # Every benchmark once, briefly.
 vyn_step "Benchmarks, once each" scripts/run-bench.sh --smoke

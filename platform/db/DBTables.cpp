@@ -172,15 +172,35 @@ void TDatabase::SetConnected(bool Value)
     }
     QString driver = m_driverName;
     QString path = ParamValue(m_params->ToStringList(), QStringLiteral("PATH"));
+    QStringList params;
     if (!m_aliasName.isEmpty()) {
         TSession::Alias alias;
         if (!Session->FindAlias(m_aliasName, alias))
             DatabaseError(dekNotFound, QStringLiteral("Alias '%1' not found").arg(m_aliasName),
                           this);
         driver = alias.driver;
+        params = alias.params;
         const QString aliasPath = ParamValue(alias.params, QStringLiteral("PATH"));
         if (path.isEmpty())
             path = aliasPath;
+    }
+    if (TDriver& server = FindDriver(driver); !server.UsesFolder()) {
+        // The database's own parameters (its login) over the alias's.
+        for (const QString& line : m_params->ToStringList()) {
+            const QString name = line.section(QLatin1Char('='), 0, 0).trimmed();
+            params.erase(std::remove_if(params.begin(), params.end(),
+                                        [&name](const QString& p) {
+                                            return p.section(QLatin1Char('='), 0, 0)
+                                                       .trimmed()
+                                                       .compare(name, Qt::CaseInsensitive) == 0;
+                                        }),
+                         params.end());
+            params << line;
+        }
+        m_directory = server.Connect(params);
+        m_driver = &server;
+        m_connected = true;
+        return;
     }
     if (path.isEmpty())
         path = QDir::currentPath();
@@ -200,6 +220,8 @@ void TDatabase::Close()
     for (TDataSet* d : std::vector<TDataSet*>(m_dataSets))
         d->Close();
     m_connected = false;
+    if (m_driver && !m_driver->UsesFolder())
+        m_driver->Disconnect(m_directory);
     m_driver = nullptr;
 }
 

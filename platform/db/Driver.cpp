@@ -3,6 +3,7 @@
 
 #include "platform/db/Driver.h"
 
+#include "platform/db/postgres/PostgresDriver.h"
 #include "platform/db/sqlite/ParadoxDriver.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@ std::map<QString, std::unique_ptr<TDriver>>& Drivers()
     static std::map<QString, std::unique_ptr<TDriver>> drivers = [] {
         std::map<QString, std::unique_ptr<TDriver>> d;
         d.emplace(QStringLiteral("PARADOX"), sqlite::MakeParadoxDriver());
+        d.emplace(QStringLiteral("POSTGRESQL"), postgres::MakePostgresDriver());
         return d;
     }();
     return drivers;

@@ -89,12 +89,18 @@ struct TQueryParam
     Variant Value;
 };
 
-// A database engine's driver: tables by name in a folder.
+// A database engine's driver: tables by name in a folder, or on a server.
 class TDriver
 {
 public:
     virtual ~TDriver() = default;
     virtual QString Name() const = 0;
+    // A driver of table files reads them from the database's folder ("PATH"). A server's driver
+    // connects with the database's parameters (NAME=value lines) instead; the location Connect
+    // returns names that connection and is what the other calls get as Folder until Disconnect.
+    virtual bool UsesFolder() const { return true; }
+    virtual QString Connect(const QStringList& /*Params*/) { return QString(); }
+    virtual void Disconnect(const QString& /*Location*/) {}
     virtual std::unique_ptr<TTableCursor> OpenTable(const QString& Folder, const QString& TableName,
                                                     bool ReadOnly) = 0;
     // Creates the table with its indexes (the primary key's among them).

@@ -7,9 +7,11 @@ VYN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 VYN_PACKAGES=(
   g++ cmake ninja-build pkgconf
   qt6-base-dev libqt6sql6-sqlite qt6-qpa-plugins
-  libsqlite3-dev libgtest-dev libbenchmark-dev
+  libsqlite3-dev libpq-dev libgtest-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core poppler-utils unrtf
 )
+# The server tests need a PostgreSQL server; without it they are skipped.
+VYN_TEST_PACKAGES=(postgresql)
 # Fuzzing also needs clang with its libFuzzer and sanitizer runtimes.
 VYN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 

@@ -15,8 +15,10 @@ const QStringList Five{"Ann", "Bob", "Cid", "Dee", "Eve"};
 }
 
 using DataSetTest = DbTest;
+using DataSetOnBothTest = BothEngines;
+VYN_ON_BOTH_ENGINES(DataSetOnBothTest);
 
-TEST_F(DataSetTest, BofAndEofFollowTheMoves)
+TEST_P(DataSetOnBothTest, BofAndEofFollowTheMoves)
 {
     auto t = MakePeople(Five);
     struct Step
@@ -63,7 +65,7 @@ TEST_F(DataSetTest, BofAndEofFollowTheMoves)
     EXPECT_TRUE(empty->Bof() && empty->Eof());
 }
 
-TEST_F(DataSetTest, InsertGoesBeforeTheCurrentRecordAndAppendAtTheEnd)
+TEST_P(DataSetOnBothTest, InsertGoesBeforeTheCurrentRecordAndAppendAtTheEnd)
 {
     auto t = MakePeople(Five);
     t->First();
@@ -93,7 +95,7 @@ TEST_F(DataSetTest, InsertGoesBeforeTheCurrentRecordAndAppendAtTheEnd)
     EXPECT_EQ(t->RecordCount(), 7);
 }
 
-TEST_F(DataSetTest, CheckBrowseModePostsModifiedAndCancelsUnmodifiedRecords)
+TEST_P(DataSetOnBothTest, CheckBrowseModePostsModifiedAndCancelsUnmodifiedRecords)
 {
     auto t = MakePeople(Five);
     t->Edit();
@@ -112,7 +114,7 @@ TEST_F(DataSetTest, CheckBrowseModePostsModifiedAndCancelsUnmodifiedRecords)
     EXPECT_EQ(t->RecordCount(), 5);
 }
 
-TEST_F(DataSetTest, EditRereadsTheRecordAndTellsTheLinks)
+TEST_P(DataSetOnBothTest, EditRereadsTheRecordAndTellsTheLinks)
 {
     auto t = MakePeople(Five);
     auto other = OpenTable();
@@ -151,7 +153,7 @@ TEST_F(DataSetTest, NewRecordHandlerValuesAndFailures)
     EXPECT_EQ(t->RecordCount(), 5);
 }
 
-TEST_F(DataSetTest, BookmarksSurviveRefreshAndDeletes)
+TEST_P(DataSetOnBothTest, BookmarksSurviveRefreshAndDeletes)
 {
     auto t = MakePeople(Five);
     EXPECT_TRUE(t->GetBookmark().size() > 0);
@@ -289,7 +291,7 @@ TEST_F(DataSetTest, TheWindowHoldsWhatTheLinksShowNotTheTable)
     EXPECT_EQ(Name(t.get()), QStringLiteral("P48"));
 }
 
-TEST_F(DataSetTest, IndexFieldNamesOrdersWithNullsFirstInBothDirections)
+TEST_P(DataSetOnBothTest, IndexFieldNamesOrdersWithNullsFirstInBothDirections)
 {
     auto t = MakePeople({"d", "b", "c", "a"});
     t->Insert();
@@ -316,7 +318,7 @@ TEST_F(DataSetTest, IndexFieldNamesOrdersWithNullsFirstInBothDirections)
     EXPECT_EQ(Name(t.get()), QStringLiteral("d"));
 }
 
-TEST_F(DataSetTest, AnotherUsersChangeMakesThePostFailAndKeepsTheEdit)
+TEST_P(DataSetOnBothTest, AnotherUsersChangeMakesThePostFailAndKeepsTheEdit)
 {
     auto mine = MakePeople(Five);
     auto theirs = OpenTable();

@@ -6,6 +6,7 @@
 #include "platform/db/DataSource.h"
 #include "tests/support/TempDir.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
@@ -29,11 +30,14 @@ protected:
     }
 
     // People: Id auto-increment, Name string(40), Age smallint, Rich memo; one record per name.
+    // The database the tables are made in.
+    virtual QString Db() const { return dir.Path(); }
+
     std::unique_ptr<TTable> MakePeople(const QStringList& names,
                                        const QString& table = QStringLiteral("People"))
     {
         auto t = std::make_unique<TTable>(nullptr);
-        t->SetDatabaseName(dir.Path());
+        t->SetDatabaseName(Db());
         t->SetTableName(table);
         t->FieldDefs().Add(QStringLiteral("Id"), ftAutoInc);
         t->FieldDefs().Add(QStringLiteral("Name"), ftString, 40);
@@ -55,7 +59,7 @@ protected:
     std::unique_ptr<TTable> OpenTable(const QString& table = QStringLiteral("People"))
     {
         auto t = std::make_unique<TTable>(nullptr);
-        t->SetDatabaseName(dir.Path());
+        t->SetDatabaseName(Db());
         t->SetTableName(table);
         t->Open();
         return t;
@@ -65,6 +69,76 @@ protected:
 
     TempDir dir;
 };
+
+enum class Engine { Files, Server };
+
+// The same test on a folder of table files and on the PostgreSQL server that VYN_PG_SOCKET
+// names (scripts/run-tests.sh starts one), each test in a schema of its own.
+class BothEngines : public DbTest, public ::testing::WithParamInterface<Engine>
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (GetParam() == Engine::Files)
+            return;
+        const QString socket = QString::fromLocal8Bit(qgetenv("VYN_PG_SOCKET"));
+        if (socket.isEmpty())
+            GTEST_SKIP() << "No PostgreSQL server for this test: VYN_PG_SOCKET is not set "
+                            "(scripts/run-tests.sh starts one)";
+        static int serial = 0;
+        schema = QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
+        Session->AddAlias(QStringLiteral("PgAdmin"), QStringLiteral("POSTGRESQL"),
+                          ServerParams(QString()).get());
+        RunOnServer(QStringLiteral("CREATE SCHEMA \"%1\"").arg(schema));
+        Session->AddAlias(QStringLiteral("PgTest"), QStringLiteral("POSTGRESQL"),
+                          ServerParams(schema).get());
+    }
+    void TearDown() override
+    {
+        if (!schema.isEmpty()) {
+            for (int i = Session->DatabaseCount(); i-- > 0;)
+                Session->Databases(i)->Close();
+            RunOnServer(QStringLiteral("DROP SCHEMA \"%1\" CASCADE").arg(schema));
+        }
+        DbTest::TearDown();
+    }
+
+    QString Db() const override
+    {
+        return GetParam() == Engine::Server ? QStringLiteral("PgTest") : dir.Path();
+    }
+    bool OnServer() const { return GetParam() == Engine::Server; }
+
+    static std::unique_ptr<TStringList> ServerParams(const QString& schemaName)
+    {
+        auto p = std::make_unique<TStringList>();
+        p->Add(QStringLiteral("SERVER NAME=") + QString::fromLocal8Bit(qgetenv("VYN_PG_SOCKET")));
+        p->Add(QStringLiteral("USER NAME=vyn"));
+        p->Add(QStringLiteral("DATABASE NAME=postgres"));
+        if (!schemaName.isEmpty())
+            p->Add(QStringLiteral("SCHEMA NAME=") + schemaName);
+        return p;
+    }
+    // Runs a statement on the server outside the test's schema.
+    static int RunOnServer(const QString& sql, const QString& alias = QStringLiteral("PgAdmin"))
+    {
+        TQuery q(nullptr);
+        q.SetDatabaseName(alias);
+        q.SQL()->SetText(sql);
+        return q.ExecSQL();
+    }
+
+    QString schema;
+};
+
+inline std::string EngineName(const ::testing::TestParamInfo<Engine>& info)
+{
+    return info.param == Engine::Files ? "Files" : "Server";
+}
+
+#define VYN_ON_BOTH_ENGINES(Suite)                                                                 \
+    INSTANTIATE_TEST_SUITE_P(, Suite, ::testing::Values(Engine::Files, Engine::Server), EngineName)
 
 // Counts what a link hears.
 class CountingLink : public TDataLink

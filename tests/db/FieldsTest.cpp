@@ -10,14 +10,16 @@ using namespace vyn::test;
 namespace {
 
 // A table with a column of every type, one empty record in insert state.
-class FieldsTest : public DbTest
+template <class Base> class FieldsFixture : public Base
 {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
+        Base::SetUp();
+        if (this->IsSkipped())
+            return;
         t = std::make_unique<TTable>(nullptr);
-        t->SetDatabaseName(dir.Path());
+        t->SetDatabaseName(this->Db());
         t->SetTableName(QStringLiteral("All"));
         auto& d = t->FieldDefs();
         d.Add(QStringLiteral("Id"), ftAutoInc);
@@ -38,9 +40,13 @@ protected:
     std::unique_ptr<TTable> t;
 };
 
+using FieldsTest = FieldsFixture<DbTest>;
+using FieldsOnBothTest = FieldsFixture<BothEngines>;
+VYN_ON_BOTH_ENGINES(FieldsOnBothTest);
+
 } // namespace
 
-TEST_F(FieldsTest, EveryTypeSurvivesARoundTripThroughTheFile)
+TEST_P(FieldsOnBothTest, EveryTypeSurvivesARoundTrip)
 {
     const QDateTime when(QDate(2024, 2, 29), QTime(13, 45, 6, 789));
     const QByteArray bytes("\x00\x01\xFF{\\rtf1 x}", 12);
@@ -81,7 +87,7 @@ TEST_F(FieldsTest, EveryTypeSurvivesARoundTripThroughTheFile)
     EXPECT_EQ(F("S")->Alignment(), taLeftJustify);
 }
 
-TEST_F(FieldsTest, NullAndEmptyStaysApart)
+TEST_P(FieldsOnBothTest, NullAndEmptyStaysApart)
 {
     F("S")->SetAsString(QString());
     F("M")->SetAsVariant(Variant(QByteArray()));

@@ -7,14 +7,17 @@ using namespace vyn::test;
 
 namespace {
 
-class QueryTest : public DbTest
+template <class Base> class QueryFixture : public Base
 {
 protected:
+    using Base::Db;
+    using Base::dir;
+
     std::unique_ptr<TQuery> Query(const QString& sql)
     {
         auto q = std::make_unique<TQuery>(nullptr);
         q->SetName(QStringLiteral("Query1"));
-        q->SetDatabaseName(dir.Path());
+        q->SetDatabaseName(Db());
         q->SQL()->SetText(sql);
         return q;
     }
@@ -23,7 +26,7 @@ protected:
     std::unique_ptr<TTable> MakeOrders(const std::vector<std::pair<int, QString>>& rows)
     {
         auto t = std::make_unique<TTable>(nullptr);
-        t->SetDatabaseName(dir.Path());
+        t->SetDatabaseName(Db());
         t->SetTableName(QStringLiteral("Orders"));
         t->FieldDefs().Add(QStringLiteral("Id"), ftAutoInc);
         t->FieldDefs().Add(QStringLiteral("PersonId"), ftInteger);
@@ -48,9 +51,13 @@ protected:
     }
 };
 
+using QueryTest = QueryFixture<DbTest>;
+using QueryOnBothTest = QueryFixture<BothEngines>;
+VYN_ON_BOTH_ENGINES(QueryOnBothTest);
+
 } // namespace
 
-TEST_F(QueryTest, ParametersAreBoundAndTablesNamedByFile)
+TEST_P(QueryOnBothTest, ParametersAreBoundAndTablesNamedByFile)
 {
     MakePeople({"Ann", "Bob", "Cid", "Dee"})->Close();
     for (const char* from : {"People", "People.DB", "\"People.DB\"", "people"}) {
@@ -100,7 +107,7 @@ TEST_F(QueryTest, BadStatementsAndMissingParametersRaiseClearly)
     EXPECT_EQ(check->FieldByName(QStringLiteral("Age"))->AsInteger(), 50);
 }
 
-TEST_F(QueryTest, AParameterSourceFeedsTheQueryAndReopensItWhenItMoves)
+TEST_P(QueryOnBothTest, AParameterSourceFeedsTheQueryAndReopensItWhenItMoves)
 {
     auto people = MakePeople({"Ann", "Bob"});
     MakeOrders({{1, "pen"}, {1, "ink"}, {2, "cup"}})->Close();
@@ -121,7 +128,7 @@ TEST_F(QueryTest, AParameterSourceFeedsTheQueryAndReopensItWhenItMoves)
     EXPECT_EQ(q->RecordCount(), 2);
 }
 
-TEST_F(QueryTest, ALiveQueryPostsBackToItsTable)
+TEST_P(QueryOnBothTest, ALiveQueryPostsBackToItsTable)
 {
     MakePeople({"Ann", "Bob", "Cid"})->Close();
     auto q = Query(QStringLiteral(
@@ -162,11 +169,11 @@ TEST_F(QueryTest, ALiveQueryPostsBackToItsTable)
     EXPECT_FALSE(join->CanModify());
 }
 
-TEST_F(QueryTest, ReopeningAndReturningToABookmarkFindsTheSameRecord)
+TEST_P(QueryOnBothTest, ReopeningAndReturningToABookmarkFindsTheSameRecord)
 {
     MakePeople({"Ann", "Bob", "Cid", "Dee"})->Close();
     for (const char* sql : {"SELECT * FROM People ORDER BY Name",
-                            "SELECT Name, count(*) AS N FROM People GROUP BY Name"}) {
+                            "SELECT Name, count(*) AS N FROM People GROUP BY Name ORDER BY Name"}) {
         SCOPED_TRACE(sql);
         auto q = Query(QString::fromLatin1(sql));
         q->Open();
@@ -187,14 +194,14 @@ TEST_F(QueryTest, ReopeningAndReturningToABookmarkFindsTheSameRecord)
     }
 }
 
-TEST_F(QueryTest, MasterDetailFollowsTheMaster)
+TEST_P(QueryOnBothTest, MasterDetailFollowsTheMaster)
 {
     auto people = MakePeople({"Ann", "Bob", "Cid"});
     MakeOrders({{1, "pen"}, {2, "cup"}, {1, "ink"}})->Close();
     TDataSource master(nullptr);
     master.SetDataSet(people.get());
     TTable orders(nullptr);
-    orders.SetDatabaseName(dir.Path());
+    orders.SetDatabaseName(Db());
     orders.SetTableName(QStringLiteral("Orders"));
     orders.SetIndexFieldNames(QStringLiteral("PersonId"));
     orders.SetMasterFields(QStringLiteral("Id"));
@@ -215,13 +222,13 @@ TEST_F(QueryTest, MasterDetailFollowsTheMaster)
     EXPECT_EQ(Column(&orders, QStringLiteral("Item")), (QStringList{"mug"}));
 }
 
-TEST_F(QueryTest, LookupFieldsShowAndFollowTheirDataSet)
+TEST_P(QueryOnBothTest, LookupFieldsShowAndFollowTheirDataSet)
 {
     auto people = MakePeople({"Ann", "Bob"});
     MakeOrders({{2, "cup"}, {1, "pen"}, {7, "lost"}})->Close();
     TComponent form(nullptr);
     auto* orders = new TTable(&form);
-    orders->SetDatabaseName(dir.Path());
+    orders->SetDatabaseName(Db());
     orders->SetTableName(QStringLiteral("Orders"));
     for (const char* name : {"Id", "PersonId", "Item"}) {
         TField* f = static_cast<TField*>(
@@ -253,7 +260,7 @@ TEST_F(QueryTest, LookupFieldsShowAndFollowTheirDataSet)
     EXPECT_EQ(who->LookupDataSet(), nullptr);
 }
 
-TEST_F(QueryTest, ResyncWithoutExactSettlesOnANeighbour)
+TEST_P(QueryOnBothTest, ResyncWithoutExactSettlesOnANeighbour)
 {
     auto t = MakePeople({"Ann", "Bob", "Cid"});
     struct Case
@@ -296,7 +303,7 @@ TEST_F(QueryTest, ResyncWithoutExactSettlesOnANeighbour)
 
 // A detail whose master is a query: reading the master again reads the detail again, even when
 // the master's key values are the same (what the detail shows is not left stale).
-TEST_F(QueryTest, ADetailIsReadAgainWithItsMaster)
+TEST_P(QueryOnBothTest, ADetailIsReadAgainWithItsMaster)
 {
     MakePeople({"Ann", "Bob"})->Close();
     auto writer = MakeOrders({{1, "pen"}});
@@ -305,7 +312,7 @@ TEST_F(QueryTest, ADetailIsReadAgainWithItsMaster)
     TDataSource master(nullptr);
     master.SetDataSet(people.get());
     TTable orders(nullptr);
-    orders.SetDatabaseName(dir.Path());
+    orders.SetDatabaseName(Db());
     orders.SetTableName(QStringLiteral("Orders"));
     orders.SetIndexFieldNames(QStringLiteral("PersonId"));
     orders.SetMasterFields(QStringLiteral("Id"));

@@ -18,7 +18,9 @@
 using namespace vyn;
 using namespace vyn::test;
 
-TEST_F(DBCtrlsTest, EditTypingEditsPostsAndEscapeResets)
+VYN_ON_BOTH_ENGINES(DBCtrlsOnBothTest);
+
+TEST_P(DBCtrlsOnBothTest, EditTypingEditsPostsAndEscapeResets)
 {
     auto* edit = Add<TDBEdit>(QStringLiteral("Name"), 8);
     auto* other = Add<TDBEdit>(QStringLiteral("Age"), 40);
@@ -88,7 +90,7 @@ TEST_F(DBCtrlsTest, AMissingFieldLeavesTheControlEmptyAndNotEditable)
     EXPECT_EQ(table->State(), dsBrowse);
 }
 
-TEST_F(DBCtrlsTest, MemoEditsAndPosts)
+TEST_P(DBCtrlsOnBothTest, MemoEditsAndPosts)
 {
     auto* memo = Add<TDBMemo>(QStringLiteral("Rich"), 8);
     Show();
@@ -148,7 +150,7 @@ TEST_F(DBCtrlsTest, ComboRefusesLettersForNumbersAndUndoesAChoiceThatCannotBeEdi
     EXPECT_EQ(combo->ItemIndex(), 0);
 }
 
-TEST_F(DBCtrlsTest, GridRowsAndColumnsFollowTheTableAndAClickMoves)
+TEST_P(DBCtrlsOnBothTest, GridRowsAndColumnsFollowTheTableAndAClickMoves)
 {
     auto* grid = new TDBGrid(form);
     grid->SetParent(form);
@@ -189,7 +191,7 @@ TEST_F(DBCtrlsTest, GridRowsAndColumnsFollowTheTableAndAClickMoves)
     EXPECT_EQ(grid->ColumnCount(), 0);
 }
 
-TEST_F(DBCtrlsTest, AGridKeepsAWindowNotTheTable)
+TEST_P(DBCtrlsOnBothTest, AGridKeepsAWindowNotTheTable)
 {
     auto big = MakePeople(
         [] {
@@ -222,7 +224,7 @@ TEST_F(DBCtrlsTest, AGridKeepsAWindowNotTheTable)
 // Whole rows only. Moving through more records than fit, every row the grid counts lies wholly
 // in what can be seen of it (a form's edge or a panel may cut it off), shows its record, and
 // leaves no room for another; the first row starts right under the titles.
-TEST_F(DBCtrlsTest, AGridShowsOnlyWholeVisibleRowsWhileMovingThroughTheRecords)
+TEST_P(DBCtrlsOnBothTest, AGridShowsOnlyWholeVisibleRowsWhileMovingThroughTheRecords)
 {
     QStringList names;
     for (int i = 0; i < 40; ++i)

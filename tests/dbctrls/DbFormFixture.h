@@ -11,19 +11,23 @@
 namespace vyn::test {
 
 // A form on the people table: the table, its source, and whatever controls a test adds.
-class DBCtrlsTest : public DbTest
+template <class Base> class DBCtrlsFixture : public Base
 {
 protected:
+    using Base::MakePeople;
+
     void SetUp() override
     {
-        DbTest::SetUp();
+        Base::SetUp();
+        if (this->IsSkipped())
+            return;
         app = std::make_unique<TApplication>();
         MakePeople({"Ann", "Bob", "Cid"})->Close();
         form = new TForm(app.get());
         form->SetBounds(100, 100, 420, 300);
         table = new TTable(form);
         table->SetName(QStringLiteral("Table1"));
-        table->SetDatabaseName(dir.Path());
+        table->SetDatabaseName(this->Db());
         table->SetTableName(QStringLiteral("People"));
         source = new TDataSource(form);
         source->SetDataSet(table);
@@ -32,7 +36,7 @@ protected:
     void TearDown() override
     {
         app.reset();
-        DbTest::TearDown();
+        Base::TearDown();
     }
     template <class C> C* Add(const QString& field, int top)
     {
@@ -55,5 +59,9 @@ protected:
     TTable* table = nullptr;
     TDataSource* source = nullptr;
 };
+
+using DBCtrlsTest = DBCtrlsFixture<DbTest>;
+// The same controls on a table of the PostgreSQL server too.
+using DBCtrlsOnBothTest = DBCtrlsFixture<BothEngines>;
 
 } // namespace vyn::test

@@ -133,7 +133,8 @@ TEST_F(NavigatorTest, AFormWithAGridAndANavigatorRenders)
     // The style may shade it a little when the grid has the focus.
     const QColor drawn = image.pixelColor(inRow);
     const QColor highlight = grid->View()->palette().color(QPalette::Highlight);
-    EXPECT_LE(std::abs(drawn.red() - highlight.red()) + std::abs(drawn.green() - highlight.green()) +
+    EXPECT_LE(std::abs(drawn.red() - highlight.red()) +
+                  std::abs(drawn.green() - highlight.green()) +
                   std::abs(drawn.blue() - highlight.blue()),
               24)
         << drawn.name().toStdString() << " " << highlight.name().toStdString();

@@ -1,0 +1,268 @@
+// A connection to a PostgreSQL server; see Connection.h.
+
+#include "platform/db/postgres/Connection.h"
+
+#include "platform/db/Driver.h"
+#include "platform/db/sqlite/Connection.h"
+
+namespace vyn::postgres {
+
+namespace {
+
+QString ParamValue(const QStringList& params, const char* name)
+{
+    const QString key = QLatin1String(name);
+    for (const QString& line : params) {
+        const int eq = int(line.indexOf(QLatin1Char('=')));
+        if (eq > 0 && line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1).trimmed();
+    }
+    return QString();
+}
+
+QString Field(const PGresult* r, int code)
+{
+    const char* f = r ? PQresultErrorField(r, code) : nullptr;
+    return f ? QString::fromUtf8(f) : QString();
+}
+
+} // namespace
+
+QString Number(const QString& sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    int n = 0;
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const int close = int(sql.indexOf(c, i + 1));
+            const int end = close < 0 ? int(sql.size()) : close + 1;
+            out += sql.mid(i, end - i);
+            i = end - 1;
+        } else if (c == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++n);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+Connection::Connection(const QStringList& params)
+{
+    const QString host = ParamValue(params, "SERVER NAME");
+    const QString port = ParamValue(params, "PORT");
+    const QString db = ParamValue(params, "DATABASE NAME");
+    const QString user = ParamValue(params, "USER NAME");
+    const QString password = ParamValue(params, "PASSWORD");
+    m_schema = ParamValue(params, "SCHEMA NAME");
+    auto add = [this](const char* key, const QString& value) {
+        if (value.isEmpty())
+            return;
+        m_keys.push_back(QByteArray(key));
+        m_values.push_back(value.toUtf8());
+    };
+    add("host", host);
+    add("port", port);
+    add("dbname", db);
+    add("user", user);
+    // Without one, libpq takes the password from its environment or password file.
+    add("password", password);
+    add("connect_timeout", QStringLiteral("10"));
+    add("application_name", QStringLiteral("vyn"));
+    add("client_encoding", QStringLiteral("UTF8"));
+    m_server = (host.isEmpty() ? QStringLiteral("localhost") : host) +
+               (port.isEmpty() ? QString() : QLatin1Char(':') + port) +
+               (db.isEmpty() ? QString() : QLatin1Char('/') + db);
+    Open();
+}
+
+Connection::~Connection()
+{
+    PQfinish(m_conn);
+}
+
+void Connection::Open()
+{
+    std::vector<const char*> keys, values;
+    for (size_t i = 0; i < m_keys.size(); ++i) {
+        keys.push_back(m_keys[i].constData());
+        values.push_back(m_values[i].constData());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    m_conn = PQconnectdbParams(keys.data(), values.data(), 0);
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        const QString why = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        throw EDatabaseError(QStringLiteral("Cannot connect to server '%1': %2").arg(m_server, why),
+                             dekConnection);
+    }
+    // The server's notices ("table does not exist, skipping") are no failures; nobody reads them.
+    PQsetNoticeProcessor(
+        m_conn, [](void*, const char*) {}, nullptr);
+    Prepare();
+}
+
+void Connection::Prepare()
+{
+    m_lockTimeout = -1;
+    Exec(QStringLiteral("SET DateStyle = 'ISO, YMD'"));
+    if (!m_schema.isEmpty())
+        Exec(QStringLiteral("SELECT set_config('search_path', ?, false)"),
+             {Param{sqlite::Quote(m_schema).toUtf8(), false, 25, false}});
+}
+
+void Connection::EnsureConnected()
+{
+    if (m_conn && PQstatus(m_conn) == CONNECTION_OK)
+        return;
+    // Gone since the last statement: try once to make it again.
+    if (m_conn)
+        PQreset(m_conn);
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK)
+        throw EDatabaseError(
+            QStringLiteral("Lost the connection to server '%1': %2")
+                .arg(m_server, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()),
+            dekConnection);
+    ++m_epoch;
+    m_prepared.clear(); // went with the old connection
+    Prepare();
+}
+
+bool Connection::InTransaction() const
+{
+    return IsOpen() && PQtransactionStatus(m_conn) != PQTRANS_IDLE;
+}
+
+bool Connection::IsOpen() const
+{
+    return m_conn && PQstatus(m_conn) == CONNECTION_OK;
+}
+
+QString Connection::Schema()
+{
+    if (m_schema.isEmpty())
+        m_schema = Exec(QStringLiteral("SELECT current_schema()")).Text(0, 0);
+    return m_schema;
+}
+
+Result Connection::Exec(const QString& sql, const Params& params, const QString& label, bool reused)
+{
+    EnsureConnected();
+    if (m_lockTimeout != LockTimeoutMs() && PQtransactionStatus(m_conn) == PQTRANS_IDLE) {
+        m_lockTimeout = LockTimeoutMs();
+        Result(PQexec(
+            m_conn,
+            QStringLiteral("SET lock_timeout = %1").arg(m_lockTimeout).toUtf8().constData()));
+    }
+    const QByteArray text = Number(sql).toUtf8();
+    std::vector<Oid> types;
+    std::vector<const char*> values;
+    std::vector<int> lengths, formats;
+    for (const Param& p : params) {
+        types.push_back(p.type);
+        values.push_back(p.null ? nullptr : p.value.constData());
+        lengths.push_back(int(p.value.size()));
+        formats.push_back(p.binary ? 1 : 0);
+    }
+    PGresult* r = nullptr;
+    if (reused) {
+        auto it = m_prepared.find(text);
+        if (it == m_prepared.end()) {
+            if (m_prepared.size() >= 256) {
+                Result(PQexec(m_conn, "DEALLOCATE ALL"));
+                m_prepared.clear();
+            }
+            const QByteArray name = "vyn_s" + QByteArray::number(++m_statements);
+            PGresult* made = PQprepare(m_conn, name.constData(), text.constData(),
+                                       int(params.size()), types.data());
+            if (PQresultStatus(made) != PGRES_COMMAND_OK)
+                Fail(made, label);
+            PQclear(made);
+            it = m_prepared.emplace(text, name).first;
+        }
+        r = PQexecPrepared(m_conn, it->second.constData(), int(params.size()), values.data(),
+                           lengths.data(), formats.data(), 0);
+        // A table changed under the statement ("cached plan must not change result type"):
+        // made again next time.
+        if (PQresultStatus(r) == PGRES_FATAL_ERROR &&
+            Field(r, PG_DIAG_SQLSTATE) == QLatin1String("0A000")) {
+            Result(PQexec(m_conn, ("DEALLOCATE " + it->second).constData()));
+            m_prepared.erase(it);
+        }
+    } else {
+        r = PQexecParams(m_conn, text.constData(), int(params.size()), types.data(), values.data(),
+                         lengths.data(), formats.data(), 0);
+    }
+    const ExecStatusType st = PQresultStatus(r);
+    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
+        return Result(r);
+    Fail(r, label);
+}
+
+void Connection::Fail(PGresult* r, const QString& label)
+{
+    Result owned(r); // freed however this ends
+    const QString state = Field(r, PG_DIAG_SQLSTATE);
+    m_lastConstraint = Field(r, PG_DIAG_CONSTRAINT_NAME);
+    QString message = Field(r, PG_DIAG_MESSAGE_PRIMARY);
+    if (message.isEmpty())
+        message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+    const QString what = label.isEmpty() ? QString() : label + QStringLiteral(": ");
+    if (PQstatus(m_conn) != CONNECTION_OK || state.startsWith(QLatin1String("08")) ||
+        state.startsWith(QLatin1String("57P0")))
+        throw EDatabaseError(
+            QStringLiteral("Lost the connection to server '%1': %2").arg(m_server, message),
+            dekConnection);
+    if (state == QLatin1String("55P03") || state == QLatin1String("40P01"))
+        throw EDatabaseError(
+            QStringLiteral("Table '%1' is locked by another user; gave up after %2 ms")
+                .arg(label, QString::number(LockTimeoutMs())),
+            dekLocked);
+    TDatabaseErrorKind kind = dekSql;
+    if (state == QLatin1String("23505")) {
+        kind = dekKeyViolation;
+        message = QStringLiteral("Key violation: %1").arg(message);
+    } else if (state == QLatin1String("23502")) {
+        kind = dekRequired;
+        message = QStringLiteral("Field '%1' must have a value").arg(Field(r, PG_DIAG_COLUMN_NAME));
+    } else if (state.startsWith(QLatin1String("22"))) {
+        kind = dekInvalidValue;
+    } else if (state == QLatin1String("42P01") || state == QLatin1String("42703")) {
+        kind = dekNotFound;
+    } else if (state == QLatin1String("25006") || state == QLatin1String("42501")) {
+        kind = dekReadOnly;
+    } else if (state.startsWith(QLatin1String("28")) || state == QLatin1String("3D000")) {
+        kind = dekConnection;
+    } else if (state == QLatin1String("57014")) {
+        message = QStringLiteral("the statement was cancelled (%1)").arg(message);
+    }
+    throw EDatabaseError(what + message, kind);
+}
+
+Transaction::Transaction(Connection& c) : m_c(c)
+{
+    m_c.Exec(QStringLiteral("BEGIN"));
+}
+
+Transaction::~Transaction()
+{
+    if (m_done || !m_c.InTransaction())
+        return;
+    try {
+        m_c.Exec(QStringLiteral("ROLLBACK"));
+    } catch (const Exception&) {
+        // The connection went with the transaction.
+    }
+}
+
+void Transaction::Commit()
+{
+    m_c.Exec(QStringLiteral("COMMIT"));
+    m_done = true;
+}
+
+} // namespace vyn::postgres

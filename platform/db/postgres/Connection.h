@@ -1,0 +1,125 @@
+#pragma once
+
+// A connection to a PostgreSQL server over libpq: statements with bound parameters, results,
+// transactions, reconnecting after the server went away, and how the server's errors become
+// EDatabaseError kinds.
+
+#include "platform/core/Variant.h"
+#include "platform/db/DB.h"
+
+#include <QString>
+#include <QStringList>
+#include <libpq-fe.h>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace vyn::postgres {
+
+// A value bound to a statement: text, or raw bytes for bytea; no bytes at all for NULL.
+struct Param
+{
+    QByteArray value;
+    bool null = true;
+    Oid type = 0; // 0: the server infers it
+    bool binary = false;
+};
+using Params = std::vector<Param>;
+
+// A statement's result; empty after a command that returns no rows.
+class Result
+{
+public:
+    Result() = default;
+    explicit Result(PGresult* r) : m_r(r, &PQclear) {}
+
+    int Rows() const { return m_r ? PQntuples(m_r.get()) : 0; }
+    int Columns() const { return m_r ? PQnfields(m_r.get()) : 0; }
+    bool IsNull(int row, int col) const { return PQgetisnull(m_r.get(), row, col) != 0; }
+    QByteArray Bytes(int row, int col) const
+    {
+        return QByteArray(PQgetvalue(m_r.get(), row, col), PQgetlength(m_r.get(), row, col));
+    }
+    QString Text(int row, int col) const { return QString::fromUtf8(Bytes(row, col)); }
+    std::int64_t Int(int row, int col) const { return Bytes(row, col).toLongLong(); }
+    Oid Type(int col) const { return PQftype(m_r.get(), col); }
+    int Modifier(int col) const { return PQfmod(m_r.get(), col); }
+    QString Name(int col) const { return QString::fromUtf8(PQfname(m_r.get(), col)); }
+    Oid SourceTable(int col) const { return PQftable(m_r.get(), col); }
+    int SourceColumn(int col) const { return PQftablecol(m_r.get(), col); }
+    // Rows a command changed (or a MOVE passed).
+    int Affected() const { return m_r ? QByteArray(PQcmdTuples(m_r.get())).toInt() : 0; }
+
+private:
+    std::shared_ptr<PGresult> m_r;
+};
+
+// Where "?" marks stand in SQL outside strings and quoted names, the server's "$1", "$2", ...
+QString Number(const QString& sql);
+
+// One connection. Statements use "?" for their parameters.
+class Connection
+{
+public:
+    // Params: the alias's NAME=value lines ("SERVER NAME", "PORT", "DATABASE NAME", "USER NAME",
+    // "PASSWORD", "SCHEMA NAME"). Raises EDatabaseError (dekConnection) naming the server.
+    explicit Connection(const QStringList& params);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Label names the table or query in the messages of failures. A reused statement (a
+    // cursor's own SELECT, INSERT, UPDATE or DELETE) is prepared once on the server and run
+    // again without being parsed and planned each time.
+    Result Exec(const QString& sql, const Params& params = {}, const QString& label = QString(),
+                bool reused = false);
+    // Connects again when the connection was lost; raises EDatabaseError when it cannot.
+    void Check() { EnsureConnected(); }
+    // The server as messages name it ("host:port/database").
+    const QString& Server() const { return m_server; }
+    // Counts the times the connection was made again: what the server held for the old one
+    // (its cursors) is gone.
+    int Epoch() const { return m_epoch; }
+    bool InTransaction() const;
+    // Not known to be lost (the next statement may still find it gone).
+    bool IsOpen() const;
+    // The schema tables are created in and looked for.
+    QString Schema();
+
+    // Raises the EDatabaseError for a failed result, or for a connection gone.
+    [[noreturn]] void Fail(PGresult* r, const QString& label);
+    // The constraint the last failure broke (a key violation's unique index).
+    const QString& LastConstraint() const { return m_lastConstraint; }
+
+private:
+    void Open();
+    void Prepare(); // the session's settings, after each connect
+    void EnsureConnected();
+
+    PGconn* m_conn = nullptr;
+    std::vector<QByteArray> m_keys, m_values;
+    QString m_server;
+    QString m_schema;
+    QString m_lastConstraint;
+    int m_epoch = 0;
+    int m_statements = 0;
+    int m_lockTimeout = -1;
+    std::map<QByteArray, QByteArray> m_prepared; // statement -> its server name
+};
+
+// Holds a transaction; rolls back unless committed. A lost connection has ended it already.
+class Transaction
+{
+public:
+    explicit Transaction(Connection& c);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void Commit();
+
+private:
+    Connection& m_c;
+    bool m_done = false;
+};
+
+} // namespace vyn::postgres

@@ -1,0 +1,27 @@
+#pragma once
+
+// How field types meet PostgreSQL: the column types tables are created with and those we
+// understand, values bound as parameters and values read from results.
+
+#include "platform/core/Variant.h"
+#include "platform/db/Fields.h"
+#include "platform/db/postgres/Connection.h"
+
+namespace vyn::postgres {
+
+// The type a column of the definition is created with.
+QString DeclaredType(const TFieldDef& def);
+// The field definition of a table's column from its type as the server writes it
+// (format_type: "character varying(40)", "integer", ...).
+TFieldDef ParseColumn(const QString& name, const QString& type, bool notNull, bool identity);
+// The field type of a result's column, by its type's id and modifier.
+TFieldDef ResultColumn(const QString& name, Oid type, int modifier);
+
+// A value bound for a column of the type.
+Param Bind(const Variant& v, TFieldType type);
+// A query's parameter, typed by its value.
+Param BindLoose(const Variant& v);
+// A result's value as the field type reads it. A value the type cannot read comes back as text.
+Variant Read(const Result& r, int row, int col, TFieldType type);
+
+} // namespace vyn::postgres

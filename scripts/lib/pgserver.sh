@@ -1,0 +1,62 @@
+# A private PostgreSQL server for the tests and the demonstration program: a fresh cluster in a
+# temporary folder, made and run by an unprivileged user, listening only on a Unix socket in that
+# folder (no TCP port). Sourced, not run.
+#
+#   vyn_pg_start   starts it and exports VYN_PG_SOCKET (the socket's folder; user "vyn", database
+#                  "postgres"); prints why and fails when it cannot
+#   vyn_pg_stop    stops it and removes the folder; safe to call twice
+
+VYN_PG_DIR=""
+VYN_PG_BIN=""
+VYN_PG_AS=()
+
+vyn_pg_start() {
+  VYN_PG_BIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+  if [ -z "$VYN_PG_BIN" ] || [ ! -x "$VYN_PG_BIN/initdb" ]; then
+    echo "PostgreSQL is not installed (Debian package postgresql): no server for the tests" >&2
+    return 1
+  fi
+  VYN_PG_DIR=$(mktemp -d /tmp/vyn-pg.XXXXXX)
+  VYN_PG_AS=()
+  # The server refuses to run as root.
+  if [ "$(id -u)" -eq 0 ]; then
+    VYN_PG_AS=(runuser -u nobody --)
+    chown nobody "$VYN_PG_DIR"
+  fi
+  chmod 700 "$VYN_PG_DIR"
+  if ! (cd "$VYN_PG_DIR" && "${VYN_PG_AS[@]}" "$VYN_PG_BIN/initdb" -D "$VYN_PG_DIR/data" \
+          -U vyn --auth=trust -E UTF8 --locale=C >"$VYN_PG_DIR/initdb.log" 2>&1); then
+    echo "Cannot make a PostgreSQL cluster:" >&2
+    cat "$VYN_PG_DIR/initdb.log" >&2
+    vyn_pg_stop
+    return 1
+  fi
+  # Everyone is trusted on the socket but the role that proves that passwords are checked.
+  printf 'local all vyn_pw scram-sha-256\nlocal all all trust\n' >"$VYN_PG_DIR/pg_hba.conf"
+  chmod 644 "$VYN_PG_DIR/pg_hba.conf"
+  # Only the socket in the folder; durability is not wanted for test data.
+  if ! (cd "$VYN_PG_DIR" && "${VYN_PG_AS[@]}" "$VYN_PG_BIN/pg_ctl" -D "$VYN_PG_DIR/data" -w \
+          -l "$VYN_PG_DIR/server.log" \
+          -o "-c listen_addresses='' -c unix_socket_directories='$VYN_PG_DIR' -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200 -c hba_file='$VYN_PG_DIR/pg_hba.conf'" \
+          start >/dev/null); then
+    echo "Cannot start the PostgreSQL server:" >&2
+    cat "$VYN_PG_DIR/server.log" >&2
+    vyn_pg_stop
+    return 1
+  fi
+  # The socket folder must be reachable by the test processes, which may run as another user.
+  chmod 755 "$VYN_PG_DIR"
+  export VYN_PG_SOCKET="$VYN_PG_DIR"
+  echo "PostgreSQL $("$VYN_PG_BIN/postgres" --version | awk '{print $3}') listening in $VYN_PG_DIR"
+}
+
+vyn_pg_stop() {
+  [ -n "$VYN_PG_DIR" ] || return 0
+  if [ -f "$VYN_PG_DIR/data/postmaster.pid" ]; then
+    (cd "$VYN_PG_DIR" && "${VYN_PG_AS[@]}" "$VYN_PG_BIN/pg_ctl" -D "$VYN_PG_DIR/data" \
+       -m immediate stop >/dev/null 2>&1) || true
+  fi
+  rm -rf "$VYN_PG_DIR"
+  VYN_PG_DIR=""
+  unset VYN_PG_SOCKET
+}
