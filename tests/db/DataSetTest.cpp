@@ -136,7 +136,7 @@ TEST_P(DataSetOnBothTest, EditRereadsTheRecordAndTellsTheLinks)
     EXPECT_EQ(link.editing, 2);
 }
 
-TEST_F(DataSetTest, NewRecordHandlerValuesAndFailures)
+TEST_P(DataSetOnBothTest, NewRecordHandlerValuesAndFailures)
 {
     auto t = MakePeople(Five);
     t->OnNewRecord = [](TDataSet* d) { d->FieldByName(QStringLiteral("Age"))->SetAsInteger(99); };
@@ -194,7 +194,7 @@ TEST_P(DataSetOnBothTest, BookmarksSurviveRefreshAndDeletes)
     EXPECT_TRUE(empty->GetBookmark().isEmpty());
 }
 
-TEST_F(DataSetTest, DisableControlsNestsAndSendsOneChange)
+TEST_P(DataSetOnBothTest, DisableControlsNestsAndSendsOneChange)
 {
     auto t = MakePeople(Five);
     TDataSource source(nullptr);
@@ -221,7 +221,7 @@ TEST_F(DataSetTest, DisableControlsNestsAndSendsOneChange)
     EXPECT_EQ(link.scrolled, 1);
 }
 
-TEST_F(DataSetTest, LinksHearStateFieldAndUpdateNotifications)
+TEST_P(DataSetOnBothTest, LinksHearStateFieldAndUpdateNotifications)
 {
     auto t = MakePeople(Five);
     TDataSource source(nullptr);
@@ -262,7 +262,7 @@ TEST_F(DataSetTest, LinksHearStateFieldAndUpdateNotifications)
     EXPECT_GT(shown, 0);
 }
 
-TEST_F(DataSetTest, TheWindowHoldsWhatTheLinksShowNotTheTable)
+TEST_P(DataSetOnBothTest, TheWindowHoldsWhatTheLinksShowNotTheTable)
 {
     QStringList many;
     for (int i = 0; i < 50; ++i)
@@ -384,7 +384,7 @@ TEST_F(DataSetTest, ALockedTableFailsWithinItsTimeout)
     EXPECT_EQ(Name(t.get()), QStringLiteral("x"));
 }
 
-TEST_F(DataSetTest, EventsRunInOrder)
+TEST_P(DataSetOnBothTest, EventsRunInOrder)
 {
     auto t = MakePeople({"a", "b"});
     QStringList log;
@@ -420,7 +420,7 @@ TEST_F(DataSetTest, EventsRunInOrder)
     EXPECT_EQ(log, QStringList{"BeforeScroll"});
 }
 
-TEST_F(DataSetTest, CalculatedFieldsAreComputedForEveryBuffer)
+TEST_P(DataSetOnBothTest, CalculatedFieldsAreComputedForEveryBuffer)
 {
     auto t = MakePeople({"a", "b", "c"});
     t->Close();

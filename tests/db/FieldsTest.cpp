@@ -103,7 +103,7 @@ TEST_P(FieldsOnBothTest, NullAndEmptyStaysApart)
     EXPECT_EQ(F("Int")->AsInteger(), 0);
 }
 
-TEST_F(FieldsTest, IntegerFieldsConvertAndCheckTheirRange)
+TEST_P(FieldsOnBothTest, IntegerFieldsConvertAndCheckTheirRange)
 {
     struct Case
     {
@@ -165,7 +165,7 @@ TEST_F(FieldsTest, IntegerFieldsConvertAndCheckTheirRange)
         EXPECT_FALSE(small->IsValidChar(ch));
 }
 
-TEST_F(FieldsTest, TextFormatsEventsAndWritesOutsideEditing)
+TEST_P(FieldsOnBothTest, TextFormatsEventsAndWritesOutsideEditing)
 {
     auto* f = static_cast<TIntegerField*>(F("Int"));
     f->SetAsInteger(1234567);
@@ -217,7 +217,7 @@ TEST_F(FieldsTest, TextFormatsEventsAndWritesOutsideEditing)
     }
 }
 
-TEST_F(FieldsTest, NativeDataHoldsTheValueAndNoBufferMeansNull)
+TEST_P(FieldsOnBothTest, NativeDataHoldsTheValueAndNoBufferMeansNull)
 {
     struct Case
     {
@@ -249,12 +249,13 @@ TEST_F(FieldsTest, NativeDataHoldsTheValueAndNoBufferMeansNull)
     }
 }
 
-TEST_F(FieldsTest, RequiredFieldsAndUnknownNames)
+TEST_P(FieldsOnBothTest, RequiredFieldsAndUnknownNames)
 {
     t->Cancel();
     t->Close();
     t->FieldDefs().Clear();
     t->SetTableName(QStringLiteral("Req"));
+    t->FieldDefs().Add(QStringLiteral("Id"), ftAutoInc); // a server table needs a key to be written
     t->FieldDefs().Add(QStringLiteral("Name"), ftString, 10, true);
     t->CreateTable();
     t->Open();

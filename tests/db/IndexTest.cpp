@@ -48,14 +48,14 @@ public:
     QStringList statements, plans;
 };
 
-class IndexTest : public DbTest
+class IndexTest : public BothEngines
 {
 protected:
     // 150 records in 3 groups; names repeat in mixed case, some are null.
     std::unique_ptr<TTable> MakeRows(const TIndexDefs& indexes = TIndexDefs())
     {
         auto t = std::make_unique<TTable>(nullptr);
-        t->SetDatabaseName(dir.Path());
+        t->SetDatabaseName(Db());
         t->SetTableName(QStringLiteral("Rows"));
         t->FieldDefs().Add(QStringLiteral("Id"), ftAutoInc);
         t->FieldDefs().Add(QStringLiteral("Grp"), ftInteger);
@@ -132,7 +132,15 @@ protected:
     std::vector<Row> rows;
 };
 
-TEST_F(IndexTest, CreateTableMakesKeysAndIndexesThatReadBack)
+VYN_ON_BOTH_ENGINES(IndexTest);
+
+// The engine's plans, old files and the statements a count costs are those of table files.
+class IndexFileTest : public IndexTest
+{
+};
+INSTANTIATE_TEST_SUITE_P(, IndexFileTest, ::testing::Values(Engine::Files), EngineName);
+
+TEST_P(IndexTest, CreateTableMakesKeysAndIndexesThatReadBack)
 {
     TIndexDefs defs;
     defs.Add(QString(), QStringLiteral("Grp;Code"), {ixPrimary});
@@ -141,7 +149,7 @@ TEST_F(IndexTest, CreateTableMakesKeysAndIndexesThatReadBack)
     defs.Add(QStringLiteral("ByNameDown"), QStringLiteral("Name"),
              {ixDescending, ixCaseInsensitive});
     TTable t(nullptr);
-    t.SetDatabaseName(dir.Path());
+    t.SetDatabaseName(Db());
     t.SetTableName(QStringLiteral("Keyed"));
     t.FieldDefs().Add(QStringLiteral("Grp"), ftInteger);
     t.FieldDefs().Add(QStringLiteral("Code"), ftString, 10);
@@ -194,7 +202,7 @@ TEST_F(IndexTest, CreateTableMakesKeysAndIndexesThatReadBack)
     EXPECT_EQ(people->IndexDefs()->Primary()->Fields, QStringLiteral("Id"));
 }
 
-TEST_F(IndexTest, BadIndexDefinitionsAreRefused)
+TEST_P(IndexFileTest, BadIndexDefinitionsAreRefused)
 {
     TIndexDefs defs;
     EXPECT_THROW(defs.Add(QStringLiteral("X"), QString()), EDatabaseError);
@@ -237,7 +245,7 @@ TEST_F(IndexTest, BadIndexDefinitionsAreRefused)
 // Every order walks like a sorted copy of the records, forwards and backwards across many
 // read-ahead batches, with and without an index to serve it; positions are right after moves and
 // after jumps.
-TEST_F(IndexTest, OrdersWalkLikeASortedCopy)
+TEST_P(IndexTest, OrdersWalkLikeASortedCopy)
 {
     TIndexDefs indexes;
     indexes.Add(QStringLiteral("ByName"), QStringLiteral("Name"));
@@ -289,7 +297,7 @@ TEST_F(IndexTest, OrdersWalkLikeASortedCopy)
 
 // An index serves the order: each read of the next records is a search of the index, never a
 // sort of the table; without one the engine sorts, as the table's header says.
-TEST_F(IndexTest, AnIndexServesTheOrderAndTheRange)
+TEST_P(IndexFileTest, AnIndexServesTheOrderAndTheRange)
 {
     TIndexDefs indexes;
     indexes.Add(QStringLiteral("ByGrpName"), QStringLiteral("Grp;Name"));
@@ -347,7 +355,7 @@ TEST_F(IndexTest, AnIndexServesTheOrderAndTheRange)
     t->SetMasterSource(nullptr);
 }
 
-TEST_F(IndexTest, UniqueIndexesRefuseDuplicateKeysAndStoreNothing)
+TEST_P(IndexTest, UniqueIndexesRefuseDuplicateKeysAndStoreNothing)
 {
     auto t = MakeRows();
     // Records already share names: the unique index is not made.
@@ -391,7 +399,7 @@ TEST_F(IndexTest, UniqueIndexesRefuseDuplicateKeysAndStoreNothing)
     EXPECT_TRUE(check->Locate(QStringLiteral("Name"), {Variant(QStringLiteral("Bob"))}));
 }
 
-TEST_F(IndexTest, AFileWithoutIndexesOpensSortsAndTakesOne)
+TEST_P(IndexFileTest, AFileWithoutIndexesOpensSortsAndTakesOne)
 {
     // As written before tables kept indexes: no key, no index.
     {
@@ -431,7 +439,7 @@ TEST_F(IndexTest, AFileWithoutIndexesOpensSortsAndTakesOne)
 }
 
 // Counts are kept: one count of the records per change, not one per question.
-TEST_F(IndexTest, CountsAreKeptUntilTheRecordsChange)
+TEST_P(IndexFileTest, CountsAreKeptUntilTheRecordsChange)
 {
     auto t = MakeRows();
     PlanWatch w;

@@ -57,7 +57,7 @@ TEST_P(DBCtrlsOnBothTest, EditTypingEditsPostsAndEscapeResets)
     EXPECT_TRUE(static_cast<TCustomEdit*>(edit)->TCustomEdit::ReadOnly());
 }
 
-TEST_F(DBCtrlsTest, ARejectedValueIsShownAndTheControlKeepsTheText)
+TEST_P(DBCtrlsOnBothTest, ARejectedValueIsShownAndTheControlKeepsTheText)
 {
     auto* age = Add<TDBEdit>(QStringLiteral("Age"), 8);
     auto* name = Add<TDBEdit>(QStringLiteral("Name"), 40);
@@ -78,7 +78,7 @@ TEST_F(DBCtrlsTest, ARejectedValueIsShownAndTheControlKeepsTheText)
     EXPECT_EQ(table->State(), dsEdit);
 }
 
-TEST_F(DBCtrlsTest, AMissingFieldLeavesTheControlEmptyAndNotEditable)
+TEST_P(DBCtrlsOnBothTest, AMissingFieldLeavesTheControlEmptyAndNotEditable)
 {
     auto* edit = Add<TDBEdit>(QStringLiteral("NoSuchField"), 8);
     Show();
@@ -108,7 +108,7 @@ TEST_P(DBCtrlsOnBothTest, MemoEditsAndPosts)
     EXPECT_TRUE(memo->Text().startsWith(QStringLiteral("line one"))) << memo->Text().toStdString();
 }
 
-TEST_F(DBCtrlsTest, ComboShowsTheMatchingItemAndWritesTheChoiceBack)
+TEST_P(DBCtrlsOnBothTest, ComboShowsTheMatchingItemAndWritesTheChoiceBack)
 {
     auto* combo = Add<TDBComboBox>(QStringLiteral("Name"), 8);
     combo->SetStyle(csDropDownList);
@@ -129,7 +129,7 @@ TEST_F(DBCtrlsTest, ComboShowsTheMatchingItemAndWritesTheChoiceBack)
     EXPECT_EQ(table->FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("Zed"));
 }
 
-TEST_F(DBCtrlsTest, ComboRefusesLettersForNumbersAndUndoesAChoiceThatCannotBeEdited)
+TEST_P(DBCtrlsOnBothTest, ComboRefusesLettersForNumbersAndUndoesAChoiceThatCannotBeEdited)
 {
     auto* combo = Add<TDBComboBox>(QStringLiteral("Age"), 8);
     TStringList items(QStringList{"20", "21", "22"});
@@ -341,7 +341,7 @@ TEST_F(DBCtrlsTest, AGridShowsAValueItCannotFormatAsStored)
 }
 
 // Typing stops at the string field's size.
-TEST_F(DBCtrlsTest, AnEditTakesNoMoreThanItsFieldHolds)
+TEST_P(DBCtrlsOnBothTest, AnEditTakesNoMoreThanItsFieldHolds)
 {
     auto* edit = Add<TDBEdit>(QStringLiteral("Name"), 8);
     Show();

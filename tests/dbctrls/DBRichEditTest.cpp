@@ -20,12 +20,14 @@ public:
     using TDBRichEdit::TDBRichEdit;
 };
 
-class DBRichEditTest : public DBCtrlsTest
+class DBRichEditTest : public DBCtrlsOnBothTest
 {
 protected:
     void SetUp() override
     {
-        DBCtrlsTest::SetUp();
+        DBCtrlsOnBothTest::SetUp();
+        if (IsSkipped())
+            return;
         // Rich text in the first two records; the third holds plain text.
         table->Edit();
         table->FieldByName(QStringLiteral("Rich"))
@@ -52,7 +54,9 @@ protected:
 
 } // namespace
 
-TEST_F(DBRichEditTest, TypingEditsAndPostingStoresRtfWithTheFormatting)
+VYN_ON_BOTH_ENGINES(DBRichEditTest);
+
+TEST_P(DBRichEditTest, TypingEditsAndPostingStoresRtfWithTheFormatting)
 {
     Show();
     EXPECT_EQ(edit->Text(), QStringLiteral("Hello world"));
@@ -75,7 +79,7 @@ TEST_F(DBRichEditTest, TypingEditsAndPostingStoresRtfWithTheFormatting)
     EXPECT_EQ(table->FieldByName(QStringLiteral("Rich"))->AsString(), QStringLiteral("just text"));
 }
 
-TEST_F(DBRichEditTest, EscapeRestoresAndRefusedStatesDropKeys)
+TEST_P(DBRichEditTest, EscapeRestoresAndRefusedStatesDropKeys)
 {
     Show();
     edit->SetFocus();
@@ -92,7 +96,7 @@ TEST_F(DBRichEditTest, EscapeRestoresAndRefusedStatesDropKeys)
     EXPECT_EQ(edit->Text(), QStringLiteral("Hello world"));
 }
 
-TEST_F(DBRichEditTest, AnUnchangedFieldKeepsCaretSelectionAndFormattingWhenTheEditStarts)
+TEST_P(DBRichEditTest, AnUnchangedFieldKeepsCaretSelectionAndFormattingWhenTheEditStarts)
 {
     Show();
     edit->SetSelStart(6);
@@ -117,7 +121,7 @@ TEST_F(DBRichEditTest, AnUnchangedFieldKeepsCaretSelectionAndFormattingWhenTheEd
     table->Cancel();
 }
 
-TEST_F(DBRichEditTest, WithoutAutoDisplayTheLabelShowsUntilEnterLoadsTheMemo)
+TEST_P(DBRichEditTest, WithoutAutoDisplayTheLabelShowsUntilEnterLoadsTheMemo)
 {
     edit->SetAutoDisplay(false);
     table->Next();
@@ -135,7 +139,7 @@ TEST_F(DBRichEditTest, WithoutAutoDisplayTheLabelShowsUntilEnterLoadsTheMemo)
     EXPECT_EQ(table->State(), dsBrowse);
 }
 
-TEST_F(DBRichEditTest, PasteStartsTheEditAndFormattingAloneMarksTheRecord)
+TEST_P(DBRichEditTest, PasteStartsTheEditAndFormattingAloneMarksTheRecord)
 {
     Show();
     edit->SetSelStart(0);

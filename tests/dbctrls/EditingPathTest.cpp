@@ -14,7 +14,7 @@ using namespace vyn::test;
 
 namespace {
 
-class EditingPathTest : public DBCtrlsTest
+class EditingPathTest : public DBCtrlsOnBothTest
 {
 protected:
     TField* FieldNamed(const char* name) { return table->FieldByName(QString::fromLatin1(name)); }
@@ -48,7 +48,9 @@ QString PlainTextOf(TWinControl* c)
 
 } // namespace
 
-TEST_F(EditingPathTest, CanEditRecordAnswersForEveryState)
+VYN_ON_BOTH_ENGINES(EditingPathTest);
+
+TEST_P(EditingPathTest, CanEditRecordAnswersForEveryState)
 {
     auto* edit = Add<TDBEdit>(QStringLiteral("Name"), 8);
     auto* rich = Add<TDBRichEdit>(QStringLiteral("Rich"), 40);
@@ -95,7 +97,7 @@ TEST_F(EditingPathTest, CanEditRecordAnswersForEveryState)
     EXPECT_FALSE(IsEditingRecord(plain));
 }
 
-TEST_F(EditingPathTest, ARequiredFieldLeftEmptyTakesTheFocusIntoItsControl)
+TEST_P(EditingPathTest, ARequiredFieldLeftEmptyTakesTheFocusIntoItsControl)
 {
     auto* name = Add<TDBEdit>(QStringLiteral("Name"), 8);
     auto* age = Add<TDBEdit>(QStringLiteral("Age"), 40);
@@ -118,7 +120,7 @@ TEST_F(EditingPathTest, ARequiredFieldLeftEmptyTakesTheFocusIntoItsControl)
     EXPECT_TRUE(rich->Focused());
 }
 
-TEST_F(EditingPathTest, AValueRefusedOnPostTakesTheFocusIntoItsControl)
+TEST_P(EditingPathTest, AValueRefusedOnPostTakesTheFocusIntoItsControl)
 {
     auto* name = Add<TDBEdit>(QStringLiteral("Name"), 8);
     auto* age = Add<TDBEdit>(QStringLiteral("Age"), 40);
@@ -132,7 +134,7 @@ TEST_F(EditingPathTest, AValueRefusedOnPostTakesTheFocusIntoItsControl)
     EXPECT_EQ(table->State(), dsEdit);
 }
 
-TEST_F(EditingPathTest, AFieldErrorMovesNoFocusOnAFormThatIsNotShown)
+TEST_P(EditingPathTest, AFieldErrorMovesNoFocusOnAFormThatIsNotShown)
 {
     auto* name = Add<TDBEdit>(QStringLiteral("Name"), 8);
     FieldNamed("Name")->SetRequired(true);
@@ -153,7 +155,7 @@ TEST_F(EditingPathTest, AFieldErrorMovesNoFocusOnAFormThatIsNotShown)
     EXPECT_TRUE(other->Focused());
 }
 
-TEST_F(EditingPathTest, PasteStartsTheEditWhereTheRecordCanBeEdited)
+TEST_P(EditingPathTest, PasteStartsTheEditWhereTheRecordCanBeEdited)
 {
     enum Kind { Edit, Memo, Rich };
     enum How { Method, CtrlV, ShiftInsert };
@@ -216,7 +218,7 @@ TEST_F(EditingPathTest, PasteStartsTheEditWhereTheRecordCanBeEdited)
     }
 }
 
-TEST_F(EditingPathTest, TheKeyThatStartsARichEditsEditIsNotLostUnderTheReloadedRecord)
+TEST_P(EditingPathTest, TheKeyThatStartsARichEditsEditIsNotLostUnderTheReloadedRecord)
 {
     // The first record's memo is empty: starting the edit loads the editor again.
     auto* rich = Add<TDBRichEdit>(QStringLiteral("Rich"), 8);

@@ -23,9 +23,10 @@ QString Enabled(const TDBNavigator* nav)
 
 } // namespace
 
-using NavigatorTest = DBCtrlsTest;
+using NavigatorTest = DBCtrlsOnBothTest;
+VYN_ON_BOTH_ENGINES(NavigatorTest);
 
-TEST_F(NavigatorTest, ButtonsFollowStateAndPosition)
+TEST_P(NavigatorTest, ButtonsFollowStateAndPosition)
 {
     auto* nav = new TDBNavigator(form);
     nav->SetParent(form);
@@ -76,7 +77,7 @@ TEST_F(NavigatorTest, ButtonsFollowStateAndPosition)
     EXPECT_FALSE(nav->Button(nbFirst)->icon().isNull());
 }
 
-TEST_F(NavigatorTest, DeleteAsksFirst)
+TEST_P(NavigatorTest, DeleteAsksFirst)
 {
     auto* nav = new TDBNavigator(form);
     nav->SetParent(form);
@@ -107,7 +108,7 @@ TEST_F(NavigatorTest, DeleteAsksFirst)
     EXPECT_EQ(table->State(), dsBrowse);
 }
 
-TEST_F(NavigatorTest, AFormWithAGridAndANavigatorRenders)
+TEST_P(NavigatorTest, AFormWithAGridAndANavigatorRenders)
 {
     form->SetCaption(QStringLiteral("People"));
     auto* grid = new TDBGrid(form);
