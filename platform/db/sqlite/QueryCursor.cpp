@@ -148,8 +148,8 @@ void QueryCursor::EnsureIdIndex()
 
 namespace {
 
-// Records run before the first one shows: enough for a grid's first screen.
-constexpr int FirstSpoolRows = 16;
+// Records run before the first one shows; a grid that shows more asks for them at once.
+constexpr int FirstSpoolRows = 8;
 
 } // namespace
 
