@@ -141,6 +141,20 @@ Read WalkTable(TTable& t, bool memo)
     return r;
 }
 
+// Runs Work on a Qt connection to the table's file, opened and removed around it as a Qt program
+// would (the opening is part of the timed work, as the table's own open is).
+template <class F> void WithQtDatabase(int rows, F Work)
+{
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
+        db.setDatabaseName(TablePath(rows));
+        db.open();
+        Work(db);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+}
+
 // --- The walk ---------------------------------------------------------------------------------
 
 void TableWalk(benchmark::State& state, bool memo)
@@ -168,12 +182,8 @@ void BM_Walk_QSqlQuery(benchmark::State& state)
 {
     const int rows = BigRows();
     EnsureTable(rows);
-    for (auto _ : state) {
-        {
-            QSqlDatabase db =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
-            db.setDatabaseName(TablePath(rows));
-            db.open();
+    for (auto _ : state)
+        WithQtDatabase(rows, [&](QSqlDatabase& db) {
             QSqlQuery q(db);
             q.setForwardOnly(true);
             q.exec(QStringLiteral("SELECT \"Id\", \"Name\" FROM \"People\" ORDER BY \"Id\""));
@@ -183,9 +193,7 @@ void BM_Walk_QSqlQuery(benchmark::State& state)
                 ++r.rows;
             }
             Check(state, r, rows);
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("bench"));
-    }
+        });
 }
 
 void BM_Walk_RawSqlite(benchmark::State& state)
@@ -218,12 +226,8 @@ void BM_Walk_QSqlTableModel(benchmark::State& state)
 {
     const int rows = BigRows();
     EnsureTable(rows);
-    for (auto _ : state) {
-        {
-            QSqlDatabase db =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
-            db.setDatabaseName(TablePath(rows));
-            db.open();
+    for (auto _ : state)
+        WithQtDatabase(rows, [&](QSqlDatabase& db) {
             QSqlTableModel model(nullptr, db);
             model.setTable(QStringLiteral("People"));
             model.select();
@@ -236,9 +240,7 @@ void BM_Walk_QSqlTableModel(benchmark::State& state)
                 ++r.rows;
             }
             Check(state, r, rows);
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("bench"));
-    }
+        });
 }
 
 // --- The sorted walk --------------------------------------------------------------------------

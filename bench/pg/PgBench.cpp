@@ -33,11 +33,6 @@ int BigRows()
 
 constexpr int SmallRows = 1000;
 
-int Repeats()
-{
-    return Smoke() ? 1 : 5;
-}
-
 int HotCycles()
 {
     return Smoke() ? 20 : 500;
@@ -300,12 +295,7 @@ int main(int argc, char** argv)
     Run(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(kSchema), QStringLiteral("PgAdmin"));
     EnsureWalkTable(SmallRows);
     EnsureWalkTable(BigRows());
-    // Repetitions interleaved, so that a slow moment of the machine spreads over every case.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int n = int(args.size());
-    benchmark::Initialize(&n, args.data());
+    InitializeInterleaved(argc, argv);
     std::printf("%d records of a 1 KB memo to walk\n", BigRows());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

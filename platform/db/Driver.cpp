@@ -28,6 +28,69 @@ std::map<QString, std::unique_ptr<TDriver>>& Drivers()
 
 } // namespace
 
+void AddListedIndex(TIndexDefs& Defs, const QString& Name, const QStringList& Fields,
+                    QStringList Desc, QStringList NoCase, bool Unique, bool Primary)
+{
+    const QString name = Primary ? QString() : Name;
+    if (Fields.isEmpty() || Defs.IndexOf(name) >= 0)
+        return;
+    TIndexOptions options;
+    if (Primary)
+        options.Include(ixPrimary);
+    if (Unique)
+        options.Include(ixUnique);
+    if (Desc.size() == Fields.size()) {
+        options.Include(ixDescending);
+        Desc.clear();
+    }
+    if (NoCase.size() == Fields.size()) {
+        options.Include(ixCaseInsensitive);
+        NoCase.clear();
+    }
+    Defs.Add(name, Fields.join(QLatin1Char(';')), options, Desc.join(QLatin1Char(';')),
+             NoCase.join(QLatin1Char(';')));
+}
+
+void CheckNewIndex(const TIndexDef& Def, const TIndexDefs& Existing, const QString& Label)
+{
+    if (Def.Options.Contains(ixPrimary))
+        throw EDatabaseError(
+            QStringLiteral("Table '%1': a primary key is made with the table, not added to it")
+                .arg(Label),
+            dekState);
+    if (Def.Name.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("Table '%1': an index needs a name").arg(Label),
+                             dekInvalidValue);
+    if (Existing.IndexOf(Def.Name) >= 0)
+        throw EDatabaseError(
+            QStringLiteral("Table '%1' already has an index '%2'").arg(Label, Def.Name),
+            dekInvalidValue);
+}
+
+const TIndexDef& IndexToDelete(const TIndexDefs& Existing, const QString& Name,
+                               const QString& Label)
+{
+    const TIndexDef* def = Name.trimmed().isEmpty() ? nullptr : Existing.Find(Name);
+    if (!def)
+        throw EDatabaseError(QStringLiteral("Table '%1' has no index '%2'").arg(Label, Name),
+                             dekNotFound);
+    return *def;
+}
+
+EDatabaseError KeyViolationOf(const TIndexDef& Index, const QString& Label)
+{
+    const QString fields = Index.FieldList().join(QStringLiteral(", "));
+    return EDatabaseError(
+        Index.Options.Contains(ixPrimary)
+            ? QStringLiteral("Key violation: table '%1' already has a record with this primary "
+                             "key (%2)")
+                  .arg(Label, fields)
+            : QStringLiteral("Key violation: table '%1' already has a record with this key of "
+                             "index '%2' (%3)")
+                  .arg(Label, Index.Name, fields),
+        dekKeyViolation);
+}
+
 TDriver& FindDriver(const QString& Name)
 {
     const QString key = Name.isEmpty() ? QStringLiteral("PARADOX") : Name.toUpper();

@@ -119,6 +119,22 @@ public:
                         const std::vector<TQueryParam>& Params) = 0;
 };
 
+// --- For drivers: what every engine's indexes share.
+
+// Adds an index as its engine lists it: its fields, those of them that sort descending and those
+// compared without case (all of them become ixDescending / ixCaseInsensitive). A second primary
+// key, or a name already listed, is passed over.
+void AddListedIndex(TIndexDefs& Defs, const QString& Name, const QStringList& Fields,
+                    QStringList Desc, QStringList NoCase, bool Unique, bool Primary);
+// Raises the error of an index that cannot be added to a table that has these: a primary key
+// (made with the table only), one without a name, or a name in use.
+void CheckNewIndex(const TIndexDef& Def, const TIndexDefs& Existing, const QString& Label);
+// The index to delete, by name; raises when the table has none of that name.
+const TIndexDef& IndexToDelete(const TIndexDefs& Existing, const QString& Name,
+                               const QString& Label);
+// The key violation of a record that repeats the key of this unique index.
+EDatabaseError KeyViolationOf(const TIndexDef& Index, const QString& Label);
+
 // The names of the parameters (":Name") of a statement, in order of first use.
 QStringList ParseParamNames(const QString& Sql);
 

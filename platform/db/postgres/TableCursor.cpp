@@ -641,14 +641,7 @@ void TableCursor::KeyViolation(const EDatabaseError& e)
         primary ? QString()
                 : (constraint.startsWith(prefix) ? constraint.mid(prefix.size()) : constraint);
     if (const TIndexDef* d = r.Rows() > 0 ? defs.Find(name) : nullptr)
-        throw EDatabaseError(
-            primary ? QStringLiteral("Key violation: table '%1' already has a record with this "
-                                     "primary key (%2)")
-                          .arg(m_label, d->FieldList().join(QStringLiteral(", ")))
-                    : QStringLiteral("Key violation: table '%1' already has a record with this "
-                                     "key of index '%2' (%3)")
-                          .arg(m_label, d->Name, d->FieldList().join(QStringLiteral(", "))),
-            dekKeyViolation);
+        throw KeyViolationOf(*d, m_label);
     throw EDatabaseError(e.Message(), dekKeyViolation);
 }
 
@@ -721,47 +714,18 @@ void TableCursor::GetIndexDefs(TIndexDefs& Defs)
                 nocase << e;
         }
         // An index over other expressions, or over part of the rows, serves no field order.
-        if (expression || partial || fields.isEmpty())
-            continue;
-        TIndexOptions options;
-        if (primary)
-            options.Include(ixPrimary);
-        if (unique)
-            options.Include(ixUnique);
-        if (desc.size() == fields.size()) {
-            options.Include(ixDescending);
-            desc.clear();
-        }
-        if (nocase.size() == fields.size()) {
-            options.Include(ixCaseInsensitive);
-            nocase.clear();
-        }
-        const QString name =
-            primary ? QString() : (index.startsWith(prefix) ? index.mid(prefix.size()) : index);
-        if (Defs.IndexOf(name) >= 0)
-            continue;
-        Defs.Add(name, fields.join(QLatin1Char(';')), options, desc.join(QLatin1Char(';')),
-                 nocase.join(QLatin1Char(';')));
+        if (!expression && !partial)
+            AddListedIndex(Defs, index.startsWith(prefix) ? index.mid(prefix.size()) : index,
+                           fields, desc, nocase, unique, primary);
     }
 }
 
 void TableCursor::AddIndex(const TIndexDef& Def)
 {
     CheckWritable();
-    if (Def.Options.Contains(ixPrimary))
-        throw EDatabaseError(
-            QStringLiteral("Table '%1': a primary key is made with the table, not added to it")
-                .arg(m_label),
-            dekState);
-    if (Def.Name.trimmed().isEmpty())
-        throw EDatabaseError(QStringLiteral("Table '%1': an index needs a name").arg(m_label),
-                             dekInvalidValue);
     TIndexDefs existing;
     GetIndexDefs(existing);
-    if (existing.IndexOf(Def.Name) >= 0)
-        throw EDatabaseError(
-            QStringLiteral("Table '%1' already has an index '%2'").arg(m_label, Def.Name),
-            dekInvalidValue);
+    CheckNewIndex(Def, existing, m_label);
     Refresh();
     try {
         m_conn->Exec(
@@ -785,13 +749,10 @@ void TableCursor::DeleteIndex(const QString& Name)
     CheckWritable();
     TIndexDefs existing;
     GetIndexDefs(existing);
-    const TIndexDef* def = Name.trimmed().isEmpty() ? nullptr : existing.Find(Name);
-    if (!def)
-        throw EDatabaseError(QStringLiteral("Table '%1' has no index '%2'").arg(m_label, Name),
-                             dekNotFound);
+    const TIndexDef& def = IndexToDelete(existing, Name, m_label);
     Refresh();
     m_conn->Exec(QStringLiteral("DROP INDEX %1.%2")
-                     .arg(Quote(m_conn->Schema()), Quote(ServerIndexName(m_table, def->Name))),
+                     .arg(Quote(m_conn->Schema()), Quote(ServerIndexName(m_table, def.Name))),
                  {}, m_label);
 }
 

@@ -828,46 +828,17 @@ void ParadoxCursor::GetIndexDefs(TIndexDefs& Defs)
                 nocase << name;
         }
         // An index over expressions orders by something no field list can name.
-        if (expression || fields.isEmpty() || (it->primary && Defs.Primary()))
-            continue;
-        TIndexOptions options;
-        if (it->primary)
-            options.Include(ixPrimary);
-        if (it->unique)
-            options.Include(ixUnique);
-        if (desc.size() == fields.size()) {
-            options.Include(ixDescending);
-            desc.clear();
-        }
-        if (nocase.size() == fields.size()) {
-            options.Include(ixCaseInsensitive);
-            nocase.clear();
-        }
-        const QString name = it->primary ? QString() : it->name;
-        if (!it->primary && Defs.IndexOf(name) >= 0)
-            continue;
-        Defs.Add(name, fields.join(QLatin1Char(';')), options, desc.join(QLatin1Char(';')),
-                 nocase.join(QLatin1Char(';')));
+        if (!expression)
+            AddListedIndex(Defs, it->name, fields, desc, nocase, it->unique, it->primary);
     }
 }
 
 void ParadoxCursor::AddIndex(const TIndexDef& Def)
 {
     CheckWritable();
-    if (Def.Options.Contains(ixPrimary))
-        throw EDatabaseError(
-            QStringLiteral("Table '%1': a primary key is made with the table, not added to it")
-                .arg(m_label),
-            dekState);
-    if (Def.Name.trimmed().isEmpty())
-        throw EDatabaseError(QStringLiteral("Table '%1': an index needs a name").arg(m_label),
-                             dekInvalidValue);
     TIndexDefs existing;
     GetIndexDefs(existing);
-    if (existing.IndexOf(Def.Name) >= 0)
-        throw EDatabaseError(
-            QStringLiteral("Table '%1' already has an index '%2'").arg(m_label, Def.Name),
-            dekInvalidValue);
+    CheckNewIndex(Def, existing, m_label);
     const QString sql =
         QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
             .arg(Def.Options.Contains(ixUnique) ? QStringLiteral("UNIQUE ") : QString(),
@@ -892,13 +863,10 @@ void ParadoxCursor::DeleteIndex(const QString& Name)
     CheckWritable();
     TIndexDefs existing;
     GetIndexDefs(existing);
-    const TIndexDef* def = Name.trimmed().isEmpty() ? nullptr : existing.Find(Name);
-    if (!def)
-        throw EDatabaseError(QStringLiteral("Table '%1' has no index '%2'").arg(m_label, Name),
-                             dekNotFound);
+    const TIndexDef& def = IndexToDelete(existing, Name, m_label);
     Refresh();
     Transaction tx(*m_conn);
-    m_conn->Exec(QStringLiteral("DROP INDEX %1").arg(Quote(def->Name)));
+    m_conn->Exec(QStringLiteral("DROP INDEX %1").arg(Quote(def.Name)));
     tx.Commit();
 }
 
@@ -945,17 +913,8 @@ void ParadoxCursor::KeyViolation(const EDatabaseError& e)
         bool same = true;
         for (int c = 0; same && c < columns.size(); ++c)
             same = d.FieldList()[c].compare(columns[c], Qt::CaseInsensitive) == 0;
-        if (!same)
-            continue;
-        throw EDatabaseError(
-            d.Options.Contains(ixPrimary)
-                ? QStringLiteral("Key violation: table '%1' already has a record with this "
-                                 "primary key (%2)")
-                      .arg(m_label, d.FieldList().join(QStringLiteral(", ")))
-                : QStringLiteral("Key violation: table '%1' already has a record with this key of "
-                                 "index '%2' (%3)")
-                      .arg(m_label, d.Name, d.FieldList().join(QStringLiteral(", "))),
-            dekKeyViolation);
+        if (same)
+            throw KeyViolationOf(d, m_label);
     }
     throw EDatabaseError(QStringLiteral("Key violation: %1").arg(message), dekKeyViolation);
 }

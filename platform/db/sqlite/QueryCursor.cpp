@@ -156,8 +156,11 @@ constexpr int FirstSpoolRows = 8;
 bool QueryCursor::FetchNext(const TBookmark& From, TCursorRecord& Out)
 {
     // The first records show after one small batch; a walk that goes on reads further ahead.
-    Key k;
-    Spool(From.isEmpty() || !DecodeKey(From, k) ? FirstSpoolRows : k.rowid + MaxReadAheadRows);
+    // Once the statement has ended there is nothing to run, and no key to read for it.
+    if (m_running) {
+        Key k;
+        Spool(From.isEmpty() || !DecodeKey(From, k) ? FirstSpoolRows : k.rowid + MaxReadAheadRows);
+    }
     return KeysetCursor::FetchNext(From, Out);
 }
 
@@ -171,7 +174,7 @@ bool QueryCursor::FetchPrior(const TBookmark& From, TCursorRecord& Out)
 bool QueryCursor::FetchKey(const TBookmark& KeyBytes, TCursorRecord& Out)
 {
     Key k;
-    if (DecodeKey(KeyBytes, k))
+    if (m_running && DecodeKey(KeyBytes, k))
         Spool(k.rowid);
     return KeysetCursor::FetchKey(KeyBytes, Out);
 }
