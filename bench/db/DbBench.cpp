@@ -4,8 +4,8 @@
 //   Qt program would write) and raw sqlite3 stepping reading the same two columns in the same
 //   order, by Id (without ORDER BY, SQLite would read the much smaller index on Name instead of
 //   the table: other records' order, other work; the table walks that index in the sorted
-//   walk below); the same walk
-//   reading the 1 KB memo too; QSqlTableModel (which keeps every row) beside them, its memory
+//   walk below); the same walk reading the 1 KB memo too, against the forward-only query
+//   reading it too; QSqlTableModel (which keeps every row) beside them, its memory
 //   reported;
 // - the walk in the order of an index on Name against the unsorted walk, at 1,000 rows and at the
 //   big size;
@@ -190,6 +190,27 @@ void BM_Walk_QSqlQuery(benchmark::State& state)
             Read r;
             while (q.next()) {
                 r.bytes += size_t(q.value(0).toInt()) + size_t(q.value(1).toString().size());
+                ++r.rows;
+            }
+            Check(state, r, rows);
+        });
+}
+
+// The same with the memo: the three columns read, the memo's bytes copied out.
+void BM_Walk_QSqlQueryWithMemo(benchmark::State& state)
+{
+    const int rows = BigRows();
+    EnsureTable(rows);
+    for (auto _ : state)
+        WithQtDatabase(rows, [&](QSqlDatabase& db) {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            q.exec(QStringLiteral(
+                "SELECT \"Id\", \"Name\", \"Rich\" FROM \"People\" ORDER BY \"Id\""));
+            Read r;
+            while (q.next()) {
+                r.bytes += size_t(q.value(0).toInt()) + size_t(q.value(1).toString().size()) +
+                           size_t(q.value(2).toByteArray().size());
                 ++r.rows;
             }
             Check(state, r, rows);
@@ -414,6 +435,7 @@ void Register()
          {benchmark::RegisterBenchmark("BM_Walk_Table", BM_Walk_Table),
           benchmark::RegisterBenchmark("BM_Walk_TableWithMemo", BM_Walk_TableWithMemo),
           benchmark::RegisterBenchmark("BM_Walk_QSqlQuery", BM_Walk_QSqlQuery),
+          benchmark::RegisterBenchmark("BM_Walk_QSqlQueryWithMemo", BM_Walk_QSqlQueryWithMemo),
           benchmark::RegisterBenchmark("BM_Walk_RawSqlite", BM_Walk_RawSqlite),
           benchmark::RegisterBenchmark("BM_Walk_QSqlTableModel", BM_Walk_QSqlTableModel),
           benchmark::RegisterBenchmark("BM_SortedWalk_Small", BM_SortedWalk_Small),
@@ -452,8 +474,8 @@ int main(int argc, char** argv)
                             "BM_Walk_QSqlQuery");
     reporter.RatioOfMedians("walk Id+Name: table / raw sqlite3", "BM_Walk_Table",
                             "BM_Walk_RawSqlite");
-    reporter.RatioOfMedians("walk +memo: table / forward QSqlQuery", "BM_Walk_TableWithMemo",
-                            "BM_Walk_QSqlQuery");
+    reporter.RatioOfMedians("walk +memo: table / forward QSqlQuery +memo", "BM_Walk_TableWithMemo",
+                            "BM_Walk_QSqlQueryWithMemo");
     reporter.RatioOfMedians("walk: QSqlTableModel / forward QSqlQuery", "BM_Walk_QSqlTableModel",
                             "BM_Walk_QSqlQuery");
     reporter.RatioOfMedians("sorted / unsorted walk, 1,000 rows", "BM_SortedWalk_Small",

@@ -1,13 +1,16 @@
 // Loading records' rich text into a shown rich edit one record after the other, as a data-aware
-// rich edit does while its dataset moves, side by side with the codec's plain-text path alone
-// (the limit) and with QTextEdit::setHtml of the same content (what a Qt program would use).
+// rich edit does while its dataset moves, side by side with QTextEdit::setHtml of the same
+// content (what a Qt program would use) and with the codec's own plain-text search.
 // Every case checks what it did: paint events are counted and the content compared. (Loading
 // alone is not measured: the editor builds a document only when it is asked for it, so a loop
 // of loads would time almost nothing.)
 //
-// Walk:  each record loaded and searched, as the search across records does.
-// Show:  each record loaded and painted before the next one.
-// Table: a data-aware rich edit following its dataset, each record's document built and painted.
+// Walk:  each record loaded and searched, as the search across records does (the editor finds in
+//        the record's text without building its document), against the codec's plain text
+//        searched alone.
+// Show:  each record loaded and painted before the next one, against setHtml and paint.
+// Table: a data-aware rich edit following its dataset, each record's document built and painted,
+//        against Show over the same records: what reading them through the dataset adds.
 //
 // Medians of interleaved repetitions with their ranges.
 #include "bench/support/RatioReporter.h"
@@ -150,17 +153,8 @@ void BM_Show_QtSetHtml(benchmark::State& state)
     Finish(state, n);
 }
 
-void BM_Show_PlainTextLimit(benchmark::State& state)
-{
-    const int n = ShowRecords();
-    for (auto _ : state)
-        for (int i = 0; i < n; ++i)
-            benchmark::DoNotOptimize(RtfPlainText(Data().rtf[size_t(i)]));
-    Finish(state, n);
-}
-
-// The same records in a table: a shown data-aware rich edit following the dataset from the
-// first record to the last, against reading the memos and their plain text alone.
+// The records of Show in a table, for a shown data-aware rich edit following the dataset from the
+// first record to the last.
 QString TableDir()
 {
     static QTemporaryDir dir;
@@ -181,23 +175,6 @@ QString TableDir()
         made = true;
     }
     return dir.path();
-}
-
-void BM_Table_PlainTextLimit(benchmark::State& state)
-{
-    TTable t(nullptr);
-    t.SetDatabaseName(TableDir());
-    t.SetTableName(QStringLiteral("Notes"));
-    t.Open();
-    TField* rich = t.FieldByName(QStringLiteral("Rich"));
-    for (auto _ : state) {
-        int n = 0;
-        for (t.First(); !t.Eof(); t.Next(), ++n)
-            benchmark::DoNotOptimize(RtfPlainText(rich->AsBytes()));
-        if (n != ShowRecords())
-            state.SkipWithError("wrong record count");
-    }
-    Finish(state, ShowRecords());
 }
 
 // Each record's document built by the data-aware rich edit and painted before the next move;
@@ -238,14 +215,11 @@ void BM_Table_DBRichEdit(benchmark::State& state)
 
 void Register()
 {
-    for (auto* b :
-         {benchmark::RegisterBenchmark("BM_Walk_PlainTextLimit", BM_Walk_PlainTextLimit),
-          benchmark::RegisterBenchmark("BM_Walk_RichEdit", BM_Walk_RichEdit),
-          benchmark::RegisterBenchmark("BM_Show_PlainTextLimit", BM_Show_PlainTextLimit),
-          benchmark::RegisterBenchmark("BM_Show_RichEdit", BM_Show_RichEdit),
-          benchmark::RegisterBenchmark("BM_Show_QtSetHtml", BM_Show_QtSetHtml),
-          benchmark::RegisterBenchmark("BM_Table_PlainTextLimit", BM_Table_PlainTextLimit),
-          benchmark::RegisterBenchmark("BM_Table_DBRichEdit", BM_Table_DBRichEdit)})
+    for (auto* b : {benchmark::RegisterBenchmark("BM_Walk_PlainTextLimit", BM_Walk_PlainTextLimit),
+                    benchmark::RegisterBenchmark("BM_Walk_RichEdit", BM_Walk_RichEdit),
+                    benchmark::RegisterBenchmark("BM_Show_RichEdit", BM_Show_RichEdit),
+                    benchmark::RegisterBenchmark("BM_Show_QtSetHtml", BM_Show_QtSetHtml),
+                    benchmark::RegisterBenchmark("BM_Table_DBRichEdit", BM_Table_DBRichEdit)})
         b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
 }
 
@@ -265,14 +239,12 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nMedians in ms [range] of the repetitions:\n");
-    reporter.RatioOfMedians("walk (load+find) / plain-text limit", "BM_Walk_RichEdit",
+    reporter.RatioOfMedians("find in each record: rich edit / codec", "BM_Walk_RichEdit",
                             "BM_Walk_PlainTextLimit");
     reporter.RatioOfMedians("show (load+paint) / setHtml+paint", "BM_Show_RichEdit",
                             "BM_Show_QtSetHtml");
-    reporter.RatioOfMedians("show (load+paint) / plain-text limit", "BM_Show_RichEdit",
-                            "BM_Show_PlainTextLimit");
-    reporter.RatioOfMedians("data-aware walk, painted / table plain text", "BM_Table_DBRichEdit",
-                            "BM_Table_PlainTextLimit");
+    reporter.RatioOfMedians("data-aware walk / the same shown without data", "BM_Table_DBRichEdit",
+                            "BM_Show_RichEdit");
     benchmark::Shutdown();
     return 0;
 }

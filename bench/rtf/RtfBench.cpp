@@ -1,7 +1,7 @@
 // Reading memo fields: 10,000 records of about 1 KB of RTF each, read into a QTextDocument (as the
 // rich edit shows them) and to plain text, against QTextDocument::setHtml of the same content,
-// which is what a Qt program would use. The codec's own model alone is reported beside them; it
-// is not the same work as setHtml. Medians of interleaved repetitions with their ranges.
+// which is what a Qt program would use. The codec's own model alone is timed beside them, with no
+// ratio: it is not the same work as setHtml. Medians of interleaved repetitions with their ranges.
 #include "bench/support/RatioReporter.h"
 #include "bench/support/RichRecords.h"
 #include "platform/richtext/RichTextDocument.h"
@@ -132,8 +132,6 @@ int main(int argc, char** argv)
                             "BM_Document_QtSetHtml");
     reporter.RatioOfMedians("plain text: RTF / setHtml+toPlainText", "BM_PlainText_RtfPlainText",
                             "BM_PlainText_QtSetHtml");
-    reporter.RatioOfMedians("codec model only / setHtml (not the same work)", "BM_Model_ReadRtf",
-                            "BM_Document_QtSetHtml");
     benchmark::Shutdown();
     return 0;
 }
