@@ -71,17 +71,30 @@ class EDatabaseError : public Exception
 {
 public:
     explicit EDatabaseError(QString message, TDatabaseErrorKind kind = dekGeneral,
-                            const TComponent* component = nullptr)
-        : Exception(std::move(message)), m_kind(kind), m_component(component)
+                            const TComponent* component = nullptr, QString nativeCode = {},
+                            QString nativeText = {})
+        : Exception(std::move(message)), m_kind(kind), m_component(component),
+          m_nativeCode(std::move(nativeCode)), m_nativeText(std::move(nativeText))
     {}
     TDatabaseErrorKind Kind() const { return m_kind; }
     // The dataset or database the error concerns (its name starts the message), or null. Only
     // valid while that component lives.
     const TComponent* Component() const { return m_component; }
+    // The engine's own code (SQLite's extended result code as a number, PostgreSQL's SQLSTATE)
+    // and its own text, for the log and the expert; empty when the error is Vyn's own.
+    const QString& NativeCode() const { return m_nativeCode; }
+    const QString& NativeText() const { return m_nativeText; }
+    void SetNative(QString code, QString text)
+    {
+        m_nativeCode = std::move(code);
+        m_nativeText = std::move(text);
+    }
 
 private:
     TDatabaseErrorKind m_kind;
     const TComponent* m_component;
+    QString m_nativeCode;
+    QString m_nativeText;
 };
 
 // Silent exception: stops an operation without a message box.
