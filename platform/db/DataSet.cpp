@@ -228,14 +228,25 @@ void TDataSet::SetActive(bool Value)
         m_bof = true;
         done.Dismiss();
         m_opening = false;
-        SetState(dsBrowse);
-        InternalFirst();
-        while (int(m_buffers.size()) < m_bufferCount && FetchNext()) {
+        {
+            // A first fetch that fails (a damaged page, a query whose first row raises) leaves
+            // the dataset closed, as if it had never opened: no close events, no state.
+            auto failed = Finally([this] {
+                m_state = dsInactive;
+                m_modified = false;
+                CloseCursor();
+                DataEvent(deUpdateState, 0);
+            });
+            SetState(dsBrowse);
+            InternalFirst();
+            while (int(m_buffers.size()) < m_bufferCount && FetchNext()) {
+            }
+            m_active = 0;
+            m_bof = true;
+            m_eof = m_buffers.empty();
+            DataEvent(deDataSetChange, 0);
+            failed.Dismiss();
         }
-        m_active = 0;
-        m_bof = true;
-        m_eof = m_buffers.empty();
-        DataEvent(deDataSetChange, 0);
         DoAfterOpen();
         if (!m_buffers.empty())
             DoAfterScroll();
@@ -969,9 +980,18 @@ bool TDataSet::FindKeyValues(const QString& KeyFields, const std::vector<Variant
                              std::vector<Variant>& Found, TBookmark& FoundKey)
 {
     const QStringList names = SplitFieldNames(KeyFields);
+    if (names.isEmpty())
+        DatabaseError(dekInvalidValue, QStringLiteral("No key fields given"), this);
+    if (size_t(names.size()) != KeyValues.size())
+        DatabaseError(dekInvalidValue,
+                      QStringLiteral("%1 key values given for %2 key fields (%3)")
+                          .arg(KeyValues.size())
+                          .arg(names.size())
+                          .arg(names.join(QLatin1String(", "))),
+                      this);
     std::vector<Variant> keys = KeyValues;
     // Compare in each key field's own type: 1 and "1" find the same record.
-    for (size_t i = 0; i < keys.size() && i < size_t(names.size()); ++i) {
+    for (size_t i = 0; i < keys.size(); ++i) {
         TField* f = FieldByName(names[int(i)]);
         try {
             keys[i] = f->Normalize(keys[i]);

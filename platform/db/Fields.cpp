@@ -560,9 +560,27 @@ TStringField::TStringField(TComponent* AOwner) : TField(AOwner)
     SetSize(20);
 }
 
+namespace {
+
+// Half a surrogate pair has no UTF-8 form: an engine would store '?' in its place.
+bool HasLoneSurrogate(const QString& s)
+{
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s.at(i).isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (s.at(i).isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 Variant TStringField::Normalize(const Variant& Value) const
 {
     QString s = Value.ToString();
+    if (HasLoneSurrogate(s))
+        InvalidValue();
     if (Size() > 0 && s.size() > Size()) {
         // Cut at a character boundary: half a surrogate pair would be stored as '?'.
         qsizetype n = Size();
@@ -1048,6 +1066,45 @@ Variant TDateField::Normalize(const Variant& Value) const
     return Variant(QDateTime(dt.date(), QTime(0, 0), Qt::LocalTime));
 }
 
+const TClassInfo& TTimeField::StaticClassInfo()
+{
+    static const TClassInfo info = TClassBuilder<TTimeField>("TTimeField").Build();
+    return info;
+}
+
+TTimeField::TTimeField(TComponent* AOwner) : TDateTimeField(AOwner)
+{
+    SetDataType(ftTime);
+}
+
+void TTimeField::SetAsString(const QString& Value)
+{
+    const QString text = Value.trimmed();
+    if (text.isEmpty()) {
+        Clear();
+        return;
+    }
+    QTime t;
+    if (!DisplayFormat().isEmpty())
+        t = QTime::fromString(text, DisplayFormat());
+    for (const char* fmt : {"HH:mm:ss", "H:mm:ss", "HH:mm", "H:mm", "HH:mm:ss.zzz"}) {
+        if (t.isValid())
+            break;
+        t = QTime::fromString(text, QLatin1String(fmt));
+    }
+    if (!t.isValid())
+        DatabaseError(
+            dekInvalidValue,
+            QStringLiteral("'%1' is not a valid time for field '%2'").arg(Value, DisplayName()));
+    SetAsDateTime(QDateTime(TimeOnlyDate(), t, Qt::LocalTime));
+}
+
+Variant TTimeField::Normalize(const Variant& Value) const
+{
+    const QDateTime dt = TDateTimeField::Normalize(Value).ToDateTime();
+    return Variant(QDateTime(TimeOnlyDate(), dt.time(), Qt::LocalTime));
+}
+
 // ---------------------------------------------------------------------------------------------
 
 const TClassInfo& TBlobField::StaticClassInfo()
@@ -1074,6 +1131,8 @@ void TBlobField::SetBlobType(TFieldType Value)
 
 Variant TBlobField::Normalize(const Variant& Value) const
 {
+    if (Value.Type() == TVarType::String && HasLoneSurrogate(Value.ToString()))
+        InvalidValue();
     return Variant(Value.ToBytes());
 }
 
@@ -1108,6 +1167,8 @@ QString TBlobField::GetAsString() const
 
 void TBlobField::SetAsString(const QString& Value)
 {
+    if (HasLoneSurrogate(Value))
+        InvalidValue();
     SetValueRaw(Variant(Value.toUtf8()));
 }
 
@@ -1156,6 +1217,7 @@ const TClassInfo& DefaultFieldClass(TFieldType Type)
     case ftDate:
         return TDateField::StaticClassInfo();
     case ftTime:
+        return TTimeField::StaticClassInfo();
     case ftDateTime:
         return TDateTimeField::StaticClassInfo();
     case ftMemo:
@@ -1180,6 +1242,7 @@ VYN_REGISTER_CLASS(TAutoIncField)
 VYN_REGISTER_CLASS(TFloatField)
 VYN_REGISTER_CLASS(TBooleanField)
 VYN_REGISTER_CLASS(TDateTimeField)
+VYN_REGISTER_CLASS(TTimeField)
 VYN_REGISTER_CLASS(TDateField)
 VYN_REGISTER_CLASS(TBlobField)
 VYN_REGISTER_CLASS(TMemoField)

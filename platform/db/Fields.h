@@ -431,6 +431,22 @@ protected:
     int DefaultDisplayWidth() const override { return 10; }
 };
 
+// A time of day: a date-and-time field whose date is a fixed day, shown and entered as a time.
+class TTimeField : public TDateTimeField
+{
+    VYN_CLASS(TTimeField, TDateTimeField)
+public:
+    explicit TTimeField(TComponent* AOwner);
+    void SetAsString(const QString& Value) override;
+    Variant Normalize(const Variant& Value) const override;
+    // The day every time is stored on, so that equal times compare equal.
+    static QDate TimeOnlyDate() { return QDate(1899, 12, 30); }
+
+protected:
+    QString DefaultFormat() const override { return QStringLiteral("HH:mm:ss"); }
+    int DefaultDisplayWidth() const override { return 8; }
+};
+
 // Binary content, held whole.
 class TBlobField : public TField
 {

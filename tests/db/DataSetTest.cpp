@@ -450,3 +450,31 @@ TEST_P(DataSetOnBothTest, CalculatedFieldsAreComputedForEveryBuffer)
     EXPECT_EQ(calc->AsString(), QStringLiteral("z!"));
     t->Cancel();
 }
+
+TEST_P(DataSetOnBothTest, LocateRefusesKeysThatNameNoFieldOrDoNotMatchTheValues)
+{
+    auto t = MakePeople({"Ann", "Bob"});
+    const struct
+    {
+        const char* fields;
+        std::vector<Variant> values;
+        TDatabaseErrorKind kind;
+    } cases[] = {{";", {Variant(1)}, dekInvalidValue},
+                 {"", {}, dekInvalidValue},
+                 {"Name;Age", {Variant(QStringLiteral("Bob"))}, dekInvalidValue},
+                 {"Name", {Variant(QStringLiteral("Bob")), Variant(21)}, dekInvalidValue},
+                 {"Nobody", {Variant(1)}, dekNotFound}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fields);
+        try {
+            t->Locate(QString::fromLatin1(c.fields), c.values);
+            ADD_FAILURE() << "no error";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Kind(), c.kind) << e.Message().toStdString();
+        }
+        EXPECT_EQ(t->FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("Ann"));
+    }
+    EXPECT_TRUE(
+        t->Locate(QStringLiteral(" Name ; Age "), {Variant(QStringLiteral("Bob")), Variant(21)}));
+    EXPECT_EQ(t->FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("Bob"));
+}

@@ -30,6 +30,7 @@ protected:
         d.Add(QStringLiteral("B"), ftBoolean);
         d.Add(QStringLiteral("D"), ftDate);
         d.Add(QStringLiteral("DT"), ftDateTime);
+        d.Add(QStringLiteral("T"), ftTime);
         d.Add(QStringLiteral("M"), ftMemo);
         d.Add(QStringLiteral("Bl"), ftBlob);
         t->CreateTable();
@@ -276,4 +277,71 @@ TEST_P(FieldsOnBothTest, RequiredFieldsAndUnknownNames)
         EXPECT_EQ(e.Message(), QStringLiteral("Table1: Field 'Nope' not found"));
     }
     EXPECT_EQ(t->FindField(QStringLiteral("nope")), nullptr);
+}
+
+TEST_P(FieldsOnBothTest, TimeFieldsTakeTimesOfDayAndKeepThem)
+{
+    ASSERT_TRUE(dynamic_cast<TTimeField*>(F("T")));
+    const struct
+    {
+        const char* text;
+        const char* shown; // null: refused
+    } cases[] = {{"13:00:00", "13:00:00"},
+                 {"13:00", "13:00:00"},
+                 {" 7:05 ", "07:05:00"},
+                 {"23:59:59.250", "23:59:59"},
+                 {"2024-01-02 13:00:00", nullptr},
+                 {"25:00", nullptr},
+                 {"noon", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        F("T")->Clear();
+        if (!c.shown) {
+            try {
+                F("T")->SetAsString(QString::fromLatin1(c.text));
+                FAIL() << "taken";
+            } catch (const EDatabaseError& e) {
+                EXPECT_EQ(e.Kind(), dekInvalidValue);
+                EXPECT_TRUE(F("T")->IsNull());
+            }
+            continue;
+        }
+        F("T")->SetAsString(QString::fromLatin1(c.text));
+        EXPECT_EQ(F("T")->AsString(), QString::fromLatin1(c.shown));
+    }
+    // A date and time given as such keeps its time of day only; stored and read back alike.
+    F("T")->SetAsDateTime(QDateTime(QDate(2024, 2, 29), QTime(13, 45, 6)));
+    t->Post();
+    t->Close();
+    t->Open();
+    t->Last();
+    EXPECT_EQ(F("T")->AsString(), QStringLiteral("13:45:06"));
+    EXPECT_EQ(F("T")->AsDateTime().time(), QTime(13, 45, 6));
+}
+
+TEST_P(FieldsOnBothTest, TextWithHalfASurrogatePairIsRefusedNotMangled)
+{
+    const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, two halves
+    const QString lone[] = {QString(pair.at(0)), QString(pair.at(1)) + QStringLiteral("ab"),
+                            QStringLiteral("a") + pair.at(0) + QStringLiteral("b")};
+    for (const char* name : {"S", "M"}) {
+        SCOPED_TRACE(name);
+        F(name)->SetAsString(pair);
+        for (const QString& text : lone) {
+            try {
+                F(name)->SetAsString(text);
+                ADD_FAILURE() << "taken";
+            } catch (const EDatabaseError& e) {
+                EXPECT_EQ(e.Kind(), dekInvalidValue);
+                EXPECT_TRUE(e.Message().contains(QLatin1String(name)));
+            }
+            EXPECT_EQ(F(name)->AsString(), pair);
+        }
+    }
+    t->Post();
+    t->Close();
+    t->Open();
+    t->Last();
+    EXPECT_EQ(F("S")->AsString(), pair);
+    EXPECT_EQ(F("M")->AsString(), pair);
 }

@@ -455,3 +455,33 @@ TEST_F(QueryTest, AnOpenResultDoesNotBlockThisProgramsWrites)
     check->Next();
     EXPECT_EQ(check->FieldByName(QStringLiteral("Age"))->AsInteger(), 99);
 }
+
+TEST_P(QueryOnBothTest, AFailedOpenLeavesTheQueryClosed)
+{
+    MakePeople({"Ann"})->Close();
+    // The first row raises (an integer overflow) only when the engine computes it.
+    auto q = Query(QStringLiteral("SELECT Name, abs(-9223372036854775807 - 1) AS X FROM People"));
+    QStringList log;
+    auto rec = [&](const char* what) { return [&log, what](TDataSet*) { log << what; }; };
+    q->BeforeOpen = rec("BeforeOpen");
+    q->AfterOpen = rec("AfterOpen");
+    q->AfterScroll = rec("AfterScroll");
+    q->BeforeClose = rec("BeforeClose");
+    q->AfterClose = rec("AfterClose");
+    TDataSource source(nullptr);
+    source.SetDataSet(q.get());
+    std::vector<TDataSetState> states;
+    source.OnStateChange = [&](TObject*) { states.push_back(q->State()); };
+    EXPECT_THROW(q->Open(), EDatabaseError);
+    EXPECT_EQ(log, QStringList{"BeforeOpen"});
+    EXPECT_FALSE(q->Active());
+    EXPECT_EQ(q->State(), dsInactive);
+    EXPECT_FALSE(q->CanModify());
+    // Whoever heard of the browse state heard of its end too.
+    if (!states.empty())
+        EXPECT_EQ(states.back(), dsInactive);
+    // Mended, the same query opens.
+    q->SQL()->SetText(QStringLiteral("SELECT Name FROM People"));
+    q->Open();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("Ann"));
+}
