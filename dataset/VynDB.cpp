@@ -10,6 +10,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 
+#include <QCoreApplication>
 #include <memory>
 
 namespace vyn {
@@ -120,7 +121,7 @@ void InitVynApplication(bool OpenDataModules)
                 }
             }
     } else {
-        app->ShowMessage(QStringLiteral("Screen dont initialize"));
+        app->ShowMessage(QCoreApplication::translate("vyn::VynDB", "Screen dont initialize"));
     }
     if (Application) {
         if (Application->MainForm())

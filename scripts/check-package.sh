@@ -24,6 +24,13 @@ fi
 # guide-begin install
 cmake --install "$vyn_build" --prefix "$prefix" --strip
 # guide-end install
+# The API reference goes with the package once it has been built (scripts/run-tests.sh does).
+reference=
+if [ -f "$vyn_build/docs/html/index.html" ]; then
+  reference=$(find "$prefix/share/doc" -path '*/reference/index.html' | head -n 1)
+  [ -n "$reference" ] || { echo "The API reference is not installed" >&2; exit 1; }
+  echo "API reference installed: ${reference#"$prefix"/}"
+fi
 # guide-begin build-app
 cmake -S minimal -B minimal/build -G Ninja -DCMAKE_PREFIX_PATH="$prefix"
 cmake --build minimal/build
@@ -36,3 +43,7 @@ QT_QPA_PLATFORM=offscreen minimal/build/Minimal --selftest
 deb=$(ls -t "$vyn_build"/packages/libvyn-dev_*.deb | head -n 1)
 echo "$(basename "$deb"): $(du -k "$deb" | cut -f1) KiB; installed $(du -sk "$prefix" | cut -f1) KiB"
 echo "Depends: $(dpkg-deb -f "$deb" Depends)"
+if [ -n "$reference" ] && ! dpkg-deb -c "$deb" | grep -q '/reference/index.html$'; then
+  echo "The Debian package lacks the API reference" >&2
+  exit 1
+fi

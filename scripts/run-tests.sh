@@ -22,6 +22,7 @@ vyn_ensure_packages "${VYN_TEST_PACKAGES[@]}" ||
 
 export QT_QPA_PLATFORM=offscreen
 vyn_step "Build" vyn_build
+vyn_step "API reference" vyn_build_docs
 trap vyn_pg_stop EXIT
 vyn_step "PostgreSQL for the server tests" vyn_pg_start ||
   echo "== No PostgreSQL server: the server tests will be skipped"

@@ -5,6 +5,7 @@
 #include "examples/guide/Aliases.h"
 #include "examples/guide/NotesForm.h"
 #include "examples/guide/NotesStoredForm.h"
+#include "platform/core/Translations.h"
 #include "platform/ui/Application.h"
 
 #include <QApplication>
@@ -16,6 +17,11 @@ using namespace vyn;
 int main(int argc, char** argv)
 {
     QApplication qt(argc, argv);
+    // guide-begin language
+    // Vyn's texts in the user's language where Vyn has it (German, French), Qt's own beside
+    // them; before Application->Initialize(), which makes the shared menus and dialogs.
+    InstallTranslations(QLocale::system());
+    // guide-end language
     try {
         // guide-begin startup
         TApplication application;  // sets Application and Screen

@@ -1,5 +1,7 @@
 #include "platform/core/Exception.h"
 
+#include <QCoreApplication>
+
 namespace vyn {
 
 Exception::Exception(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
@@ -12,7 +14,7 @@ void Exception::SetMessage(const QString& message)
 
 void Abort()
 {
-    throw EAbort(QStringLiteral("Operation aborted"));
+    throw EAbort(QCoreApplication::translate("vyn::Exception", "Operation aborted"));
 }
 
 } // namespace vyn

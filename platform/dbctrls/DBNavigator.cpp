@@ -5,6 +5,7 @@
 #include "platform/ui/Consts.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -33,9 +34,18 @@ private:
 namespace {
 
 // The buttons' hints; the platform's own texts.
-const char* const Hints[] = {"First record",  "Prior record",  "Next record", "Last record",
-                             "Insert record", "Delete record", "Edit record", "Post edit",
-                             "Cancel edit",   "Refresh data"};
+const char* const Hints[] = {
+    QT_TRANSLATE_NOOP("vyn::TDBNavigator", "First record"),
+    QT_TRANSLATE_NOOP("vyn::TDBNavigator", "Prior record"),
+    QT_TRANSLATE_NOOP("vyn::TDBNavigator", "Next record"),
+    QT_TRANSLATE_NOOP("vyn::TDBNavigator", "Last record"),
+    QT_TRANSLATE_NOOP("vyn::TDBNavigator", "Insert record"),
+    QT_TRANSLATE_NOOP("vyn::TDBNavigator", "Delete record"),
+    QT_TRANSLATE_NOOP("vyn::TDBNavigator", "Edit record"),
+    QT_TRANSLATE_NOOP("vyn::TDBNavigator", "Post edit"),
+    QT_TRANSLATE_NOOP("vyn::TDBNavigator", "Cancel edit"),
+    QT_TRANSLATE_NOOP("vyn::TDBNavigator", "Refresh data"),
+};
 
 // Small drawn pictures, so the bar needs no image files.
 QIcon Picture(TNavigateBtn b)
@@ -140,7 +150,7 @@ TDBNavigator::TDBNavigator(TComponent* AOwner)
         auto* b = new QToolButton(Widget());
         const auto which = TNavigateBtn(i);
         b->setIcon(Picture(which));
-        b->setToolTip(QString::fromLatin1(Hints[i]));
+        b->setToolTip(QCoreApplication::translate("vyn::TDBNavigator", Hints[i]));
         b->setObjectName(EnumInfo<TNavigateBtn>().Name(i));
         b->setFocusPolicy(Qt::NoFocus);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

@@ -13,6 +13,7 @@
 #include "platform/ui/TextSelection.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -919,7 +920,8 @@ void TCustomRichEdit::Print(const QString& Caption)
         // Without a printer a user can still keep the document: offer a PDF file instead.
         // Without a user to ask, it fails.
         if (!Application)
-            throw EPrinter(QStringLiteral("There is no default printer currently selected"));
+            throw EPrinter(QCoreApplication::translate(
+                "vyn::TRichEdit", "There is no default printer currently selected"));
         pdf = AskForPdfFile(Caption);
         if (pdf.isEmpty())
             return;

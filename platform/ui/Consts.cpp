@@ -1,50 +1,52 @@
 #include "platform/ui/Consts.h"
 
+#include <QCoreApplication>
+
 namespace vyn {
 
 QString PlatformText(TPlatformText Id)
 {
     switch (Id) {
     case TPlatformText::DeleteRecordQuestion:
-        return QStringLiteral("Delete record?");
+        return QCoreApplication::translate("vyn::Platform", "Delete record?");
     case TPlatformText::MsgDlgWarning:
-        return QStringLiteral("Warning");
+        return QCoreApplication::translate("vyn::Platform", "Warning");
     case TPlatformText::MsgDlgError:
-        return QStringLiteral("Error");
+        return QCoreApplication::translate("vyn::Platform", "Error");
     case TPlatformText::MsgDlgInformation:
-        return QStringLiteral("Information");
+        return QCoreApplication::translate("vyn::Platform", "Information");
     case TPlatformText::MsgDlgConfirm:
-        return QStringLiteral("Confirm");
+        return QCoreApplication::translate("vyn::Platform", "Confirm");
     case TPlatformText::MsgDlgYes:
-        return QStringLiteral("&Yes");
+        return QCoreApplication::translate("vyn::Platform", "&Yes");
     case TPlatformText::MsgDlgNo:
-        return QStringLiteral("&No");
+        return QCoreApplication::translate("vyn::Platform", "&No");
     case TPlatformText::MsgDlgOK:
-        return QStringLiteral("OK");
+        return QCoreApplication::translate("vyn::Platform", "OK");
     case TPlatformText::MsgDlgCancel:
-        return QStringLiteral("Cancel");
+        return QCoreApplication::translate("vyn::Platform", "Cancel");
     case TPlatformText::MsgDlgAbort:
-        return QStringLiteral("&Abort");
+        return QCoreApplication::translate("vyn::Platform", "&Abort");
     case TPlatformText::MsgDlgRetry:
-        return QStringLiteral("&Retry");
+        return QCoreApplication::translate("vyn::Platform", "&Retry");
     case TPlatformText::MsgDlgIgnore:
-        return QStringLiteral("&Ignore");
+        return QCoreApplication::translate("vyn::Platform", "&Ignore");
     case TPlatformText::MsgDlgAll:
-        return QStringLiteral("&All");
+        return QCoreApplication::translate("vyn::Platform", "&All");
     case TPlatformText::MsgDlgNoToAll:
-        return QStringLiteral("N&o to All");
+        return QCoreApplication::translate("vyn::Platform", "N&o to All");
     case TPlatformText::MsgDlgYesToAll:
-        return QStringLiteral("Yes to &All");
+        return QCoreApplication::translate("vyn::Platform", "Yes to &All");
     case TPlatformText::SaveAs:
-        return QStringLiteral("Save As");
+        return QCoreApplication::translate("vyn::Platform", "Save As");
     case TPlatformText::FileName:
-        return QStringLiteral("File &name:");
+        return QCoreApplication::translate("vyn::Platform", "File &name:");
     case TPlatformText::Save:
-        return QStringLiteral("&Save");
+        return QCoreApplication::translate("vyn::Platform", "&Save");
     case TPlatformText::Untitled:
-        return QStringLiteral("Untitled");
+        return QCoreApplication::translate("vyn::Platform", "Untitled");
     case TPlatformText::NoPrinterSaveAsPdf:
-        return QStringLiteral("No printer is installed: save as PDF");
+        return QCoreApplication::translate("vyn::Platform", "No printer is installed: save as PDF");
     }
     return QString();
 }

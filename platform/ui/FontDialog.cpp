@@ -5,6 +5,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 
 namespace vyn {
@@ -100,39 +101,39 @@ TFontDialogForm::TFontDialogForm(TComponent* AOwner) : TForm(AOwner)
 {
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
-    SetCaption(QStringLiteral("Font"));
+    SetCaption(QCoreApplication::translate("vyn::TFontDialog", "Font"));
 
-    AddLabel(this, QStringLiteral("&Font:"), 8, 8);
+    AddLabel(this, QCoreApplication::translate("vyn::TFontDialog", "&Font:"), 8, 8);
     FontName = Add<TComboBox>(this, "FontName", 8, 24, 180, 21);
     FontName->SetTabOrder(0);
     FontName->SetSorted(true);
     FontName->SetDropDownCount(12);
     FontName->Items()->AddStrings(QFontDatabase::families());
 
-    AddLabel(this, QStringLiteral("&Size:"), 196, 8);
+    AddLabel(this, QCoreApplication::translate("vyn::TFontDialog", "&Size:"), 196, 8);
     FontSize = Add<TComboBox>(this, "FontSize", 196, 24, 56, 21);
     FontSize->SetTabOrder(1);
     for (int size : FontSizes)
         FontSize->Items()->Add(QString::number(size));
 
     Bold = Add<TCheckBox>(this, "Bold", 8, 56, 88, 17);
-    Bold->SetCaption(QStringLiteral("&Bold"));
+    Bold->SetCaption(QCoreApplication::translate("vyn::TFontDialog", "&Bold"));
     Bold->SetTabOrder(2);
     Italic = Add<TCheckBox>(this, "Italic", 8, 76, 88, 17);
-    Italic->SetCaption(QStringLiteral("&Italic"));
+    Italic->SetCaption(QCoreApplication::translate("vyn::TFontDialog", "&Italic"));
     Italic->SetTabOrder(3);
     Underline = Add<TCheckBox>(this, "Underline", 104, 56, 96, 17);
-    Underline->SetCaption(QStringLiteral("&Underline"));
+    Underline->SetCaption(QCoreApplication::translate("vyn::TFontDialog", "&Underline"));
     Underline->SetTabOrder(4);
     StrikeOut = Add<TCheckBox>(this, "StrikeOut", 104, 76, 96, 17);
-    StrikeOut->SetCaption(QStringLiteral("Stri&keout"));
+    StrikeOut->SetCaption(QCoreApplication::translate("vyn::TFontDialog", "Stri&keout"));
     StrikeOut->SetTabOrder(5);
 
-    AddLabel(this, QStringLiteral("&Color:"), 8, 104);
+    AddLabel(this, QCoreApplication::translate("vyn::TFontDialog", "&Color:"), 8, 104);
     FontColor = Add<TComboBox>(this, "FontColor", 8, 120, 120, 21);
     FontColor->SetStyle(csDropDownList);
     FontColor->SetTabOrder(6);
-    AddLabel(this, QStringLiteral("Sc&ript:"), 136, 104);
+    AddLabel(this, QCoreApplication::translate("vyn::TFontDialog", "Sc&ript:"), 136, 104);
     Charset = Add<TComboBox>(this, "Charset", 136, 120, 116, 21);
     Charset->SetStyle(csDropDownList);
     Charset->SetTabOrder(7);
@@ -150,13 +151,13 @@ TFontDialogForm::TFontDialogForm(TComponent* AOwner) : TForm(AOwner)
     Sample->SetParentFont(false);
 
     OK = Add<TButton>(this, "OK", 264, 8, 75, 25);
-    OK->SetCaption(QStringLiteral("OK"));
+    OK->SetCaption(QCoreApplication::translate("vyn::TFontDialog", "OK"));
     OK->SetDefault(true);
     OK->SetModalResult(mrOk);
     OK->SetTabOrder(8);
     OK->OnClick = [this](TObject* Sender) { OKClick(Sender); };
     Cancel = Add<TButton>(this, "Cancel", 264, 40, 75, 25);
-    Cancel->SetCaption(QStringLiteral("Cancel"));
+    Cancel->SetCaption(QCoreApplication::translate("vyn::TFontDialog", "Cancel"));
     Cancel->SetCancel(true);
     Cancel->SetModalResult(mrCancel);
     Cancel->SetTabOrder(9);
@@ -193,8 +194,9 @@ void TFontDialogForm::ShowFont(const TFont* Font)
         named = named || c.Color == Font->Color();
     // A colour outside the list (a system colour such as the window text) stays choosable.
     if (!named) {
-        FontColor->Items()->Add(Font->Color() == clWindowText ? QStringLiteral("Window text")
-                                                              : QStringLiteral("Custom"));
+        FontColor->Items()->Add(Font->Color() == clWindowText
+                                    ? QCoreApplication::translate("vyn::TFontDialog", "Window text")
+                                    : QCoreApplication::translate("vyn::TFontDialog", "Custom"));
         m_colors.push_back(Font->Color());
     }
     for (const NamedColor& c : NamedColors) {
@@ -210,7 +212,8 @@ void TFontDialogForm::ShowFont(const TFont* Font)
         if (NamedCharsets[i].Charset == Font->Charset())
             charset = int(i);
     if (charset < 0) {
-        Charset->Items()->Add(QStringLiteral("Charset %1").arg(Font->Charset()));
+        Charset->Items()->Add(
+            QCoreApplication::translate("vyn::TFontDialog", "Charset %1").arg(Font->Charset()));
         charset = Charset->Items()->Count() - 1;
     }
     Charset->SetItemIndex(charset);
@@ -227,12 +230,14 @@ void TFontDialogForm::ReadFont(TFont* Font) const
 {
     const QString name = FontName->Text().trimmed();
     if (name.isEmpty())
-        throw EConvertError(QStringLiteral("Enter a font name"));
+        throw EConvertError(QCoreApplication::translate("vyn::TFontDialog", "Enter a font name"));
     bool ok = false;
     const int size = FontSize->Text().trimmed().toInt(&ok);
     if (!ok || size < MinFontSize || size > MaxFontSize)
         throw EConvertError(
-            QStringLiteral("Size must be between %1 and %2").arg(MinFontSize).arg(MaxFontSize));
+            QCoreApplication::translate("vyn::TFontDialog", "Size must be between %1 and %2")
+                .arg(MinFontSize)
+                .arg(MaxFontSize));
     TFontStyles style;
     if (Bold->Checked())
         style.Include(fsBold);

@@ -4,6 +4,7 @@
 #include "platform/ui/Application.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QHash>
 #include <QMenu>
 #include <algorithm>
@@ -45,20 +46,32 @@ QString KeyName(Word Key)
     if (Key >= VK_F1 && Key <= VK_F12)
         return QStringLiteral("F%1").arg(Key - VK_F1 + 1);
     if (Key >= VK_NUMPAD0 && Key <= VK_NUMPAD0 + 9)
-        return QStringLiteral("Num %1").arg(Key - VK_NUMPAD0);
-    static const QHash<Word, QString> names = {
-        {VK_BACK, QStringLiteral("BkSp")},       {VK_TAB, QStringLiteral("Tab")},
-        {VK_RETURN, QStringLiteral("Enter")},    {VK_ESCAPE, QStringLiteral("Esc")},
-        {VK_SPACE, QStringLiteral("Space")},     {VK_PRIOR, QStringLiteral("PgUp")},
-        {VK_NEXT, QStringLiteral("PgDn")},       {VK_END, QStringLiteral("End")},
-        {VK_HOME, QStringLiteral("Home")},       {VK_LEFT, QStringLiteral("Left")},
-        {VK_UP, QStringLiteral("Up")},           {VK_RIGHT, QStringLiteral("Right")},
-        {VK_DOWN, QStringLiteral("Down")},       {VK_INSERT, QStringLiteral("Ins")},
-        {VK_DELETE, QStringLiteral("Del")},      {VK_MULTIPLY, QStringLiteral("Num *")},
-        {VK_ADD, QStringLiteral("Num +")},       {VK_SUBTRACT, QStringLiteral("Num -")},
-        {VK_DECIMAL, QStringLiteral("Num Del")}, {VK_DIVIDE, QStringLiteral("Num /")},
+        return QCoreApplication::translate("vyn::Menus", "Num %1").arg(Key - VK_NUMPAD0);
+    // Shown as the user's keyboard names them: translated in the context "vyn::Menus".
+    static const QHash<Word, const char*> names = {
+        {VK_BACK, QT_TRANSLATE_NOOP("vyn::Menus", "BkSp")},
+        {VK_TAB, QT_TRANSLATE_NOOP("vyn::Menus", "Tab")},
+        {VK_RETURN, QT_TRANSLATE_NOOP("vyn::Menus", "Enter")},
+        {VK_ESCAPE, QT_TRANSLATE_NOOP("vyn::Menus", "Esc")},
+        {VK_SPACE, QT_TRANSLATE_NOOP("vyn::Menus", "Space")},
+        {VK_PRIOR, QT_TRANSLATE_NOOP("vyn::Menus", "PgUp")},
+        {VK_NEXT, QT_TRANSLATE_NOOP("vyn::Menus", "PgDn")},
+        {VK_END, QT_TRANSLATE_NOOP("vyn::Menus", "End")},
+        {VK_HOME, QT_TRANSLATE_NOOP("vyn::Menus", "Home")},
+        {VK_LEFT, QT_TRANSLATE_NOOP("vyn::Menus", "Left")},
+        {VK_UP, QT_TRANSLATE_NOOP("vyn::Menus", "Up")},
+        {VK_RIGHT, QT_TRANSLATE_NOOP("vyn::Menus", "Right")},
+        {VK_DOWN, QT_TRANSLATE_NOOP("vyn::Menus", "Down")},
+        {VK_INSERT, QT_TRANSLATE_NOOP("vyn::Menus", "Ins")},
+        {VK_DELETE, QT_TRANSLATE_NOOP("vyn::Menus", "Del")},
+        {VK_MULTIPLY, QT_TRANSLATE_NOOP("vyn::Menus", "Num *")},
+        {VK_ADD, QT_TRANSLATE_NOOP("vyn::Menus", "Num +")},
+        {VK_SUBTRACT, QT_TRANSLATE_NOOP("vyn::Menus", "Num -")},
+        {VK_DECIMAL, QT_TRANSLATE_NOOP("vyn::Menus", "Num Del")},
+        {VK_DIVIDE, QT_TRANSLATE_NOOP("vyn::Menus", "Num /")},
     };
-    return names.value(Key);
+    const char* name = names.value(Key);
+    return name ? QCoreApplication::translate("vyn::Menus", name) : QString();
 }
 
 QString WithoutAccel(const QString& Caption)
@@ -98,11 +111,11 @@ QString ShortCutToText(TShortCut ShortCut)
         return QString();
     QString prefix;
     if (ShortCut & scShift)
-        prefix += QStringLiteral("Shift+");
+        prefix += QCoreApplication::translate("vyn::Menus", "Shift+");
     if (ShortCut & scCtrl)
-        prefix += QStringLiteral("Ctrl+");
+        prefix += QCoreApplication::translate("vyn::Menus", "Ctrl+");
     if (ShortCut & scAlt)
-        prefix += QStringLiteral("Alt+");
+        prefix += QCoreApplication::translate("vyn::Menus", "Alt+");
     return prefix + name;
 }
 

@@ -8,7 +8,8 @@ VYN_PACKAGES=(
   g++ cmake ninja-build pkgconf
   qt6-base-dev libqt6sql6-sqlite qt6-qpa-plugins
   libsqlite3-dev libpq-dev libgtest-dev libbenchmark-dev
-  fonts-liberation2 fonts-dejavu-core poppler-utils unrtf
+  qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
+  fonts-liberation2 fonts-dejavu-core poppler-utils unrtf doxygen
 )
 # The server tests need a PostgreSQL server; without it they are skipped.
 VYN_TEST_PACKAGES=(postgresql)
@@ -92,6 +93,18 @@ vyn_build() {
   local targets=()
   [ $# -eq 0 ] || targets=(--target "$@")
   cmake --build "$VYN_ROOT/build" -j "$(vyn_jobs)" "${targets[@]}"
+}
+
+# Builds the API reference in build/docs/html and fails on any Doxygen warning.
+vyn_build_docs() {
+  vyn_configure
+  cmake --build "$VYN_ROOT/build" --target docs
+  local log="$VYN_ROOT/build/docs/warnings.log"
+  if [ -s "$log" ]; then
+    echo "The API reference has Doxygen warnings:" >&2
+    cat "$log" >&2
+    return 1
+  fi
 }
 
 # Runs each libFuzzer target built in <dir> for <seconds> on one core, starting from its kept

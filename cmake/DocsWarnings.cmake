@@ -1,0 +1,11 @@
+# Shows Doxygen's warnings after the docs build; with STRICT, any warning fails it.
+if(EXISTS "${LOG}")
+  file(READ "${LOG}" warnings)
+  string(STRIP "${warnings}" warnings)
+  if(warnings)
+    message(STATUS "Doxygen warnings:\n${warnings}")
+    if(STRICT)
+      message(FATAL_ERROR "The API reference has Doxygen warnings (see above)")
+    endif()
+  endif()
+endif()
