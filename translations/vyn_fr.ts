@@ -327,11 +327,11 @@
     </message>
     <message>
         <source>From</source>
-        <translation>À partir de</translation>
+        <translation>Dès</translation>
     </message>
     <message>
         <source>Only for</source>
-        <translation>Uniquement pour</translation>
+        <translation>Seul</translation>
     </message>
     <message>
         <source>current record</source>

@@ -15,7 +15,10 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QLibraryInfo>
+#include <QMenu>
 #include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
 #include <QTranslator>
 #include <QXmlStreamReader>
 
@@ -159,7 +162,13 @@ void ExpectCaptionsFit(TCustomForm* Form)
 TEST_P(Translated, EveryCaptionOfTheLibrarysFormsFits)
 {
     SetTexts({"Ann", "Bob", "Cid"});
-    ExpectCaptionsFit(RichEditSearchDialog());
+    // The search dialog words its scope for the control it searches when it is shown.
+    driver->Then([](TCustomForm* f) {
+        ExpectCaptionsFit(f);
+        return mrCancel;
+    });
+    RichEditSearchDialog()->Execute(true, edit);
+    EXPECT_TRUE(driver->Unexpected().isEmpty());
     // The dialogs the library makes when they are needed.
     std::unique_ptr<TDialReplace> replace(new TDialReplace(nullptr));
     ExpectCaptionsFit(replace.get());
@@ -167,6 +176,40 @@ TEST_P(Translated, EveryCaptionOfTheLibrarysFormsFits)
     ExpectCaptionsFit(paragraph.get());
     std::unique_ptr<TFontDialogForm> font(new TFontDialogForm(nullptr));
     ExpectCaptionsFit(font.get());
+}
+
+// Pictures of the search dialog and of the rich edit's menu as the user sees them, in each
+// language, written beside the tests.
+TEST_P(Translated, PicturesOfTheSearchDialogAndTheMenu)
+{
+    SetTexts({"Ann", "Bob", "Cid"});
+    const QString language = QString::fromLatin1(GetParam());
+    // The real menu: no popup driver, so it opens as a Qt menu; it is pictured and closed.
+    edit->SetPopupMenu(RichEditPopupMenu());
+    Show();
+    edit->SetFocus();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    bool pictured = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            pictured = menu->grab().toImage().save(
+                OutputPath(QStringLiteral("RichEditMenu-%1.png").arg(language)));
+            menu->close();
+        }
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Menu);
+    EXPECT_TRUE(pictured);
+
+    driver->Then([&](TCustomForm* f) {
+        auto* s = static_cast<TRichEditSearch*>(f);
+        s->ComboBoxFind->SetText(QStringLiteral("cat"));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(s->Widget()->grab().toImage().save(
+            OutputPath(QStringLiteral("SearchDialog-%1.png").arg(language))));
+        return mrCancel;
+    });
+    RichEditSearchDialog()->Execute(true, edit);
+    EXPECT_TRUE(driver->Unexpected().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Translated, ::testing::ValuesIn(Languages),
