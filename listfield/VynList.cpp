@@ -181,6 +181,7 @@ void TVynCustomDBCombo::Loaded()
 
 TVynCustomDBCombo::~TVynCustomDBCombo()
 {
+    Destroying();
     // The base destructor still closes the link, when this part is gone: the chained handler
     // goes back first.
     if (m_chained)

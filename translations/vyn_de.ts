@@ -189,6 +189,10 @@
         <source>No printer is installed: save as PDF</source>
         <translation>Kein Drucker installiert: als PDF speichern</translation>
     </message>
+    <message>
+        <source>Printing &quot;%1&quot; failed: cannot write the file &quot;%2&quot;: %3</source>
+        <translation>Drucken von „%1“ fehlgeschlagen: Die Datei „%2“ kann nicht geschrieben werden: %3</translation>
+    </message>
 </context>
 <context>
     <name>vyn::TDBNavigator</name>

@@ -189,6 +189,10 @@
         <source>No printer is installed: save as PDF</source>
         <translation>Aucune imprimante installée : enregistrer en PDF</translation>
     </message>
+    <message>
+        <source>Printing &quot;%1&quot; failed: cannot write the file &quot;%2&quot;: %3</source>
+        <translation>L&apos;impression de « %1 » a échoué : impossible d&apos;écrire le fichier « %2 » : %3</translation>
+    </message>
 </context>
 <context>
     <name>vyn::TDBNavigator</name>

@@ -52,8 +52,11 @@ public:
     void InsertComponent(TComponent* AComponent);
     void RemoveComponent(TComponent* AComponent);
     void DestroyComponents();
-    // Sets csDestroying on the component and on everything it owns.
+    // Sets csDestroying on the component and on everything it owns. From then on none of its
+    // published events fires (see EventsSilenced); a destructor that lets go of something that
+    // still calls back (a data link) calls it first.
     void Destroying();
+    bool EventsSilenced() const { return m_state.Contains(csDestroying); }
     // Runs BeforeDestruction once, while the whole object still exists. An owner does this
     // for each component before deleting it; destructors of classes that override it call it
     // too, for a component deleted directly.

@@ -320,6 +320,11 @@ bool TCursorDataSet::CanModify() const
     return Active() && m_cursor && !m_cursor->ReadOnly();
 }
 
+bool TCursorDataSet::IsSequenced() const
+{
+    return !m_cursor || m_cursor->Sequenced();
+}
+
 void TCursorDataSet::InternalOpen()
 {
     TDatabase* db = OpenDatabase();

@@ -96,6 +96,7 @@ public:
     using TDBDataSet::TDBDataSet;
     ~TCursorDataSet() override;
     bool CanModify() const override;
+    bool IsSequenced() const override;
 
 protected:
     // Opens the driver's cursor for this dataset.

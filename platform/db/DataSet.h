@@ -62,6 +62,9 @@ public:
     // MoveBy; after a jump (Last, a bookmark, Locate, a post) counted again, which costs a
     // count of the records before the current one.
     int RecNo() const;
+    // Whether RecNo and RecordCount are cheap at any record (see the cursor's Sequenced): a
+    // grid's scroll bar then follows the record number; otherwise it shows only the ends.
+    virtual bool IsSequenced() const { return true; }
 
     // --- Moves
     void First();

@@ -42,6 +42,9 @@ public:
 
     virtual void GetFieldDefs(TFieldDefs& Defs) = 0;
     virtual bool ReadOnly() const = 0;
+    // Whether RecNo and RecordCount come without counting records at each jump: a local
+    // table's indexed count, or a result that keeps each record's position in its key.
+    virtual bool Sequenced() const { return true; }
     // Orders the records by these fields (then by their identity); empty: natural order.
     virtual void SetOrder(const TOrder& Fields) = 0;
 

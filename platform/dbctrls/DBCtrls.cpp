@@ -74,6 +74,8 @@ TDBEdit::TDBEdit(TComponent* AOwner) : TEdit(AOwner), m_binding(MakeTextBinding(
 
 TDBEdit::~TDBEdit()
 {
+    // Letting go of the data shows an empty field: no OnChange of a control going away.
+    Destroying();
     m_binding->DataLink()->SetDataSource(nullptr);
 }
 
@@ -131,6 +133,8 @@ TDBMemo::TDBMemo(TComponent* AOwner) : TMemo(AOwner), m_binding(MakeTextBinding(
 
 TDBMemo::~TDBMemo()
 {
+    // Letting go of the data shows an empty field: no OnChange of a control going away.
+    Destroying();
     m_binding->DataLink()->SetDataSource(nullptr);
 }
 
@@ -201,6 +205,8 @@ TDBComboBox::TDBComboBox(TComponent* AOwner)
 
 TDBComboBox::~TDBComboBox()
 {
+    // Letting go of the data shows an empty field: no OnChange of a control going away.
+    Destroying();
     m_binding->DataLink()->SetDataSource(nullptr);
 }
 

@@ -6,9 +6,11 @@
 #include "platform/db/Fields.h"
 
 #include <QAbstractTableModel>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QWheelEvent>
 
@@ -57,6 +59,8 @@ public:
             return;
         }
         emit dataChanged(index(0, 0), index(m_rows - 1, m_columns - 1));
+        // The indicator is the vertical header's: it repaints only when told.
+        emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
     }
 
     int rowCount(const QModelIndex& parent) const override
@@ -132,6 +136,75 @@ private:
     int m_columns = -1;
 };
 
+// The table view with a vertical scroll bar of the records beside the rows. The view's own
+// vertical bar would scroll the rows, which never move; this one stands in the right margin of
+// the viewport (the left one right to left), beside the titles and the rows.
+class TGridView : public QTableView
+{
+public:
+    TGridView() : m_bar(new QScrollBar(Qt::Vertical, this))
+    {
+        m_bar->hide();
+        m_bar->setFocusPolicy(Qt::NoFocus);
+        m_bar->installEventFilter(this);
+    }
+
+    // The wheel over the bar moves the records as over the rows (the bar's own would jump to
+    // an end of a bar of three positions).
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Watched == m_bar && Event->type() == QEvent::Wheel) {
+            QCoreApplication::sendEvent(viewport(), Event);
+            return true;
+        }
+        return QTableView::eventFilter(Watched, Event);
+    }
+
+    QScrollBar* Bar() const { return m_bar; }
+
+    void ShowBar(bool Value)
+    {
+        if (m_wanted == Value)
+            return;
+        m_wanted = Value;
+        PlaceBar();
+    }
+
+protected:
+    // The view sets its margins for its headers each time; the bar's is added again.
+    void updateGeometries() override
+    {
+        QTableView::updateGeometries();
+        PlaceBar();
+    }
+
+private:
+    void PlaceBar()
+    {
+        const int width =
+            m_wanted ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_bar) : 0;
+        QMargins margins = viewportMargins();
+        const bool rtl = isRightToLeft();
+        if ((rtl ? margins.left() : margins.right()) != width) {
+            if (rtl)
+                margins.setLeft(width);
+            else
+                margins.setRight(width);
+            setViewportMargins(margins);
+        }
+        m_bar->setVisible(m_wanted);
+        if (!m_wanted)
+            return;
+        const QRect area = viewport()->geometry();
+        const int top = frameWidth();
+        m_bar->setGeometry(rtl ? area.left() - width : area.right() + 1, top, width,
+                           std::max(0, area.bottom() + 1 - top));
+    }
+
+    QScrollBar* m_bar;
+    bool m_wanted = false;
+};
+
 // Tells the grid when a widget it sits in is resized, moved or placed elsewhere: how much of
 // the grid those widgets leave visible changes with them.
 class TGridParentWatch : public QObject
@@ -185,7 +258,7 @@ const TClassInfo& TDBGrid::StaticClassInfo()
 VYN_REGISTER_CLASS(TDBGrid)
 
 TDBGrid::TDBGrid(TComponent* AOwner)
-    : TWinControl(AOwner, new QTableView), m_link(std::make_unique<TGridDataLink>(this)),
+    : TWinControl(AOwner, new TGridView), m_link(std::make_unique<TGridDataLink>(this)),
       m_model(std::make_unique<TGridModel>(this)),
       m_parentWatch(std::make_unique<TGridParentWatch>(this)),
       m_options{dgEditing,  dgTitles, dgIndicator,     dgColumnResize, dgColLines,
@@ -208,13 +281,19 @@ TDBGrid::TDBGrid(TComponent* AOwner)
                          if (!m_syncing && current.isValid())
                              GuardEvent(this, [&] { MoveToRow(current.row()); });
                      });
+    QObject::connect(RecordScrollBar(), &QAbstractSlider::actionTriggered, view,
+                     [this](int action) { GuardEvent(this, [&] { ScrollBarAction(action); }); });
     SetTabStop(true);
+    // A click on a row focuses the grid, so that the keys move through the records.
+    SetClickFocus(true);
     SetBounds(0, 0, 320, 120);
     ApplyOptions();
 }
 
 TDBGrid::~TDBGrid()
 {
+    // No event of the grid's from here on, whatever letting go of the data brings.
+    Destroying();
     m_link->SetDataSource(nullptr);
     View()->setModel(nullptr);
 }
@@ -222,6 +301,16 @@ TDBGrid::~TDBGrid()
 QTableView* TDBGrid::View() const
 {
     return static_cast<QTableView*>(Widget());
+}
+
+TGridView* TDBGrid::GridView() const
+{
+    return static_cast<TGridView*>(Widget());
+}
+
+QScrollBar* TDBGrid::RecordScrollBar() const
+{
+    return GridView()->Bar();
 }
 
 TDataSource* TDBGrid::DataSource() const
@@ -337,12 +426,98 @@ void TDBGrid::LayoutChanged()
     }
     UpdateRowCount();
     MarkCurrent();
+    UpdateScrollBar();
 }
 
 void TDBGrid::DataChanged()
 {
     m_model->Refresh();
     MarkCurrent();
+    UpdateScrollBar();
+}
+
+// Shown while there are more records than rows. A sequenced dataset puts the thumb at RecNo
+// among RecordCount (an inserted record, which has no number yet, leaves it where it was);
+// another one has three positions: its start, its end, and the middle between.
+void TDBGrid::UpdateScrollBar()
+{
+    QScrollBar* bar = RecordScrollBar();
+    TDataSet* ds = m_link->DataSet();
+    const int rows = std::max(1, m_link->BufferCount());
+    bool show = false;
+    if (ds && m_link->Active() && !ds->IsEmpty()) {
+        const QSignalBlocker block(bar);
+        if (ds->IsSequenced()) {
+            // Counting may fail (a connection gone): the bar is no reason to fail a move.
+            int count = 0;
+            int recNo = -1;
+            try {
+                count = ds->RecordCount();
+                recNo = ds->RecNo();
+            } catch (const std::exception&) {
+                count = 0;
+            }
+            show = count > rows;
+            bar->setRange(0, std::max(0, count - 1));
+            bar->setPageStep(rows);
+            if (recNo > 0)
+                bar->setValue(recNo - 1);
+        } else {
+            // The window full of records: there may be more than the rows show.
+            show = m_link->RecordCount() >= rows;
+            bar->setRange(0, 2);
+            bar->setPageStep(1);
+            bar->setValue(ds->Bof() ? 0 : ds->Eof() ? 2 : 1);
+        }
+        bar->setSingleStep(1);
+    }
+    GridView()->ShowBar(show);
+}
+
+// The bar's arrows move one record, its trough a page of rows, its ends and a drag of the thumb
+// to the first or last record; a drag elsewhere goes to that record number (a dataset without
+// numbers stays).
+void TDBGrid::ScrollBarAction(int Action)
+{
+    TDataSet* ds = m_link->DataSet();
+    if (!ds || !m_link->Active())
+        return;
+    QScrollBar* bar = RecordScrollBar();
+    const int page = std::max(1, m_link->BufferCount());
+    switch (Action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+        ds->Next();
+        break;
+    case QAbstractSlider::SliderSingleStepSub:
+        ds->Prior();
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        ds->MoveBy(page);
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        ds->MoveBy(-page);
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        ds->First();
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        ds->Last();
+        break;
+    case QAbstractSlider::SliderMove: {
+        const int position = bar->sliderPosition();
+        if (position <= bar->minimum())
+            ds->First();
+        else if (position >= bar->maximum())
+            ds->Last();
+        else if (const int recNo = ds->IsSequenced() ? ds->RecNo() : -1; recNo > 0)
+            ds->MoveBy(position + 1 - recNo);
+        break;
+    }
+    default:
+        break;
+    }
+    // What the bar shows is the dataset's place, not where the mouse left the thumb.
+    UpdateScrollBar();
 }
 
 void TDBGrid::MarkCurrent()
@@ -414,6 +589,7 @@ void TDBGrid::UpdateRowCount()
     m_link->SetBufferCount(rows);
     m_model->Reset();
     MarkCurrent();
+    UpdateScrollBar();
 }
 
 void TDBGrid::ApplyBounds()

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QScrollBar;
 class QTableView;
 
 namespace vyn {
@@ -15,6 +16,7 @@ class TField;
 class TGridDataLink;
 class TGridModel;
 class TGridParentWatch;
+class TGridView;
 
 VYN_ENUM(TDBGridOption, dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize,
          dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete,
@@ -23,8 +25,16 @@ using TDBGridOptions = Set<TDBGridOption>;
 
 // Shows the records around the current one, as many whole rows as can be seen; never the whole
 // table. The rows stay put and the records move through them, so the current record is always
-// in a row that is wholly visible. A click on a row or the wheel moves the dataset; the current
-// record is marked. Cells edit in place unless the grid is read-only.
+// in a row that is wholly visible. A click on a row (which also focuses the grid) or the wheel
+// moves the dataset; the current record is marked, its indicator showing the dataset's state.
+// Cells edit in place unless the grid is read-only.
+//
+// A vertical scroll bar shows while the dataset holds more records than the rows: its thumb
+// stands at the current record's RecNo among RecordCount, both as the dataset keeps them. A
+// dataset that is not sequenced (a query's result on SQLite files, whose count reads the
+// whole result; a table on the server, where each jump costs a count) gets a bar of three
+// positions instead: top on the first record, bottom on the last, the middle between. Clicks
+// and drags on the bar move through the records.
 class TDBGrid : public TWinControl
 {
     VYN_CLASS(TDBGrid, TWinControl)
@@ -47,6 +57,8 @@ public:
     int CurrentRow() const;
     QString CellText(int Row, int Column) const;
     QTableView* View() const;
+    // The vertical scroll bar of the records (hidden while every record has its row).
+    QScrollBar* RecordScrollBar() const;
 
 protected:
     void KeyDown(Word& Key, TShiftState Shift) override;
@@ -65,6 +77,9 @@ private:
     void MarkCurrent();
     void MoveToRow(int Row);
     void ApplyOptions();
+    void UpdateScrollBar();
+    void ScrollBarAction(int Action);
+    TGridView* GridView() const;
 
     std::unique_ptr<TGridDataLink> m_link;
     std::unique_ptr<TGridModel> m_model;

@@ -166,6 +166,7 @@ TDBNavigator::TDBNavigator(TComponent* AOwner)
 
 TDBNavigator::~TDBNavigator()
 {
+    Destroying();
     m_link->SetDataSource(nullptr);
 }
 
@@ -243,7 +244,7 @@ void TDBNavigator::UpdateButtons()
 void TDBNavigator::BtnClick(TNavigateBtn Index)
 {
     TDataSet* ds = m_link->DataSet();
-    if (!ds || !m_link->Active())
+    if (!ds || !m_link->Active() || EventsSilenced())
         return;
     BeforeAction(this, Index);
     switch (Index) {

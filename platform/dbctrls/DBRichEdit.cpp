@@ -43,6 +43,8 @@ TDBRichEdit::TDBRichEdit(TComponent* AOwner)
 
 TDBRichEdit::~TDBRichEdit()
 {
+    // Letting go of the data reloads the editor: no OnChange of a control going away.
+    Destroying();
     m_binding->DataLink()->SetDataSource(nullptr);
 }
 

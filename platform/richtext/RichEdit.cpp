@@ -14,6 +14,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -927,10 +928,22 @@ void TCustomRichEdit::Print(const QString& Caption)
             return;
     }
     if (!pdf.isEmpty()) {
+        // The printer only says that it failed; the file says why (a folder that is not
+        // there, one that may not be written).
+        QFile::remove(pdf);
+        QFile probe(pdf);
+        if (!probe.open(QIODevice::WriteOnly))
+            throw EPrinter(PlatformText(TPlatformText::PrintFileFailed)
+                               .arg(Caption, QDir::toNativeSeparators(pdf), probe.errorString()));
+        probe.close();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
-        QFile::remove(pdf);
     }
+    // A print that fails leaves no empty or partial file behind.
+    auto dropFile = Finally([&pdf] {
+        if (!pdf.isEmpty())
+            QFile::remove(pdf);
+    });
     printer.setDocName(Caption);
     QPainter painter;
     if (!painter.begin(&printer))
@@ -955,6 +968,7 @@ void TCustomRichEdit::Print(const QString& Caption)
     painter.end();
     if (printer.printerState() == QPrinter::Error)
         throw EPrinter(QStringLiteral("Printing \"%1\" failed").arg(Caption));
+    dropFile.Dismiss();
 }
 
 void TCustomRichEdit::SetWantTabs(bool Value)

@@ -47,6 +47,9 @@ QString PlatformText(TPlatformText Id)
         return QCoreApplication::translate("vyn::Platform", "Untitled");
     case TPlatformText::NoPrinterSaveAsPdf:
         return QCoreApplication::translate("vyn::Platform", "No printer is installed: save as PDF");
+    case TPlatformText::PrintFileFailed:
+        return QCoreApplication::translate("vyn::Platform",
+                                           "Printing \"%1\" failed: cannot write the file \"%2\": %3");
     }
     return QString();
 }

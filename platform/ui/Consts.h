@@ -28,6 +28,7 @@ enum class TPlatformText {
     Save,               // its button
     Untitled,           // a document without a title
     NoPrinterSaveAsPdf, // the save dialog of a print without a printer
+    PrintFileFailed,    // "Printing "%1" failed: cannot write the file "%2": %3" (job, file, why)
 };
 
 QString PlatformText(TPlatformText Id);

@@ -360,7 +360,7 @@ void TControl::EndDrag(bool Drop)
         return;
     const bool wasDragging = m_drag == DragState::Dragging;
     m_drag = DragState::None;
-    if (wasDragging)
+    if (wasDragging && !EventsSilenced())
         OnEndDrag(this, nullptr, Drop ? m_pressPos.x() : 0, Drop ? m_pressPos.y() : 0);
 }
 
@@ -434,17 +434,20 @@ void TControl::WndProc(TMessage&) {}
 
 void TControl::Click()
 {
-    OnClick(this);
+    if (!EventsSilenced())
+        OnClick(this);
 }
 
 void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
-    OnMouseDown(this, Button, Shift, X, Y);
+    if (!EventsSilenced())
+        OnMouseDown(this, Button, Shift, X, Y);
 }
 
 void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
-    OnMouseUp(this, Button, Shift, X, Y);
+    if (!EventsSilenced())
+        OnMouseUp(this, Button, Shift, X, Y);
 }
 
 void TControl::WMLButtonDown(TWMMouse& Message)
@@ -656,8 +659,13 @@ void TWinControl::SetTabOrder(int Value)
 
 void TWinControl::SetTabStop(bool Value)
 {
+    const bool changed = m_tabStop != Value;
     m_tabStop = Value;
     UpdateFocusPolicy();
+    // A control that becomes a stop takes its place in the chain (the radio button that is
+    // turned on).
+    if (changed && Parent() && !Loading())
+        UpdateTabChain();
 }
 
 void TWinControl::UpdateFocusPolicy()
@@ -708,8 +716,17 @@ void TWinControl::UpdateTabChain()
         return;
     std::vector<TWinControl*> order;
     top->CollectTabOrder(order);
-    for (size_t i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1]->Widget(), order[i]->Widget());
+    // Qt chains only widgets that take the focus: a group box or panel, which never does, would
+    // break the chain where its children should come.
+    QWidget* previous = nullptr;
+    for (TWinControl* c : order) {
+        QWidget* w = c->Widget();
+        if (w->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
 }
 
 void TWinControl::Loaded()
@@ -842,12 +859,14 @@ void TWinControl::ParentShowHintChanged()
 
 void TWinControl::KeyDown(Word& Key, TShiftState Shift)
 {
-    OnKeyDown(this, Key, Shift);
+    if (!EventsSilenced())
+        OnKeyDown(this, Key, Shift);
 }
 
 void TWinControl::KeyPress(QChar& Key)
 {
-    OnKeyPress(this, Key);
+    if (!EventsSilenced())
+        OnKeyPress(this, Key);
 }
 
 bool TWinControl::WantsKey(Word) const
@@ -857,12 +876,14 @@ bool TWinControl::WantsKey(Word) const
 
 void TWinControl::DoEnter()
 {
-    OnEnter(this);
+    if (!EventsSilenced())
+        OnEnter(this);
 }
 
 void TWinControl::DoExit()
 {
-    OnExit(this);
+    if (!EventsSilenced())
+        OnExit(this);
 }
 
 bool TWinControl::WidgetEvent(QWidget* Watched, QEvent* Event)

@@ -7,6 +7,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QWidget>
+#include <algorithm>
 
 namespace vyn {
 
@@ -32,31 +35,53 @@ bool TSaveDialog::Execute()
     form->SetBorderStyle(bsDialog);
     form->SetPosition(poScreenCenter);
     form->SetCaption(m_title.isEmpty() ? PlatformText(TPlatformText::SaveAs) : m_title);
-    form->SetBounds(0, 0, 420, 112);
 
     auto* label = new TLabel(form.get());
     label->SetParent(form.get());
     label->SetCaption(PlatformText(TPlatformText::FileName));
-    label->SetBounds(12, 14, 396, 16);
     auto* edit = new TEdit(form.get());
     edit->SetName(QStringLiteral("FileNameEdit"));
     edit->SetParent(form.get());
-    edit->SetBounds(12, 34, 396, 24);
     edit->SetText(m_fileName.isEmpty() ? QString() : folder.absoluteFilePath(m_fileName));
-
-    auto addButton = [&](const QString& name, TPlatformText caption, TModalResult result,
-                         int left) {
+    auto addButton = [&](const QString& name, TPlatformText caption, TModalResult result) {
         auto* b = new TButton(form.get());
         b->SetName(name);
         b->SetParent(form.get());
         b->SetCaption(PlatformText(caption));
         b->SetModalResult(result);
-        b->SetBounds(left, 72, 90, 26);
         return b;
     };
-    addButton(QStringLiteral("SaveButton"), TPlatformText::Save, mrOk, 222)->SetDefault(true);
-    addButton(QStringLiteral("CancelButton"), TPlatformText::MsgDlgCancel, mrCancel, 318)
-        ->SetCancel(true);
+    TButton* save = addButton(QStringLiteral("SaveButton"), TPlatformText::Save, mrOk);
+    save->SetDefault(true);
+    TButton* cancel =
+        addButton(QStringLiteral("CancelButton"), TPlatformText::MsgDlgCancel, mrCancel);
+    cancel->SetCancel(true);
+
+    // Laid out from what the controls need in their fonts: a label's line, an edit wide enough
+    // for a path, buttons as wide as the wider caption, and a form wide enough for its caption
+    // beside the title bar's buttons.
+    const QFontMetrics metrics(form->Widget()->font());
+    const int margin = std::max(8, metrics.height());
+    const int gap = std::max(4, metrics.height() / 3);
+    const QSize labelSize = label->Widget()->sizeHint();
+    const int editHeight = edit->Widget()->sizeHint().height();
+    const QSize saveSize = save->Widget()->sizeHint();
+    const QSize cancelSize = cancel->Widget()->sizeHint();
+    const int buttonWidth =
+        std::max({75, saveSize.width(), cancelSize.width()}) + metrics.averageCharWidth() * 2;
+    const int buttonHeight = std::max({25, saveSize.height(), cancelSize.height()});
+    const int titleWidth = metrics.horizontalAdvance(form->Caption()) + 3 * buttonHeight;
+    const int width = std::max({metrics.averageCharWidth() * 60, labelSize.width(),
+                                2 * buttonWidth + gap, titleWidth - 2 * margin});
+    int top = margin;
+    label->SetBounds(margin, top, width, labelSize.height());
+    top += labelSize.height() + gap;
+    edit->SetBounds(margin, top, width, editHeight);
+    top += editHeight + margin;
+    cancel->SetBounds(margin + width - buttonWidth, top, buttonWidth, buttonHeight);
+    save->SetBounds(cancel->Left() - gap - buttonWidth, top, buttonWidth, buttonHeight);
+    form->SetClientWidth(width + 2 * margin);
+    form->SetClientHeight(top + buttonHeight + margin);
     form->SetActiveControl(edit);
 
     if (form->ShowModal() != mrOk)

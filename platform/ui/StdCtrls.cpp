@@ -24,6 +24,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
+#include <algorithm>
+#include <vector>
 
 namespace vyn {
 
@@ -389,6 +391,34 @@ void TRadioButton::SetChecked(bool Value)
                 sibling->SetChecked(false);
     if (!Loading())
         Click();
+}
+
+void TRadioButton::KeyDown(Word& Key, TShiftState Shift)
+{
+    TButtonControl::KeyDown(Key, Shift);
+    const bool forward = Key == VK_DOWN || Key == VK_RIGHT;
+    if ((!forward && Key != VK_UP && Key != VK_LEFT) || Shift.Contains(ssCtrl) ||
+        Shift.Contains(ssAlt) || !Parent())
+        return;
+    std::vector<TRadioButton*> group;
+    for (int i = 0; i < Parent()->ControlCount(); ++i)
+        if (auto* radio = dynamic_cast<TRadioButton*>(Parent()->Controls(i)))
+            group.push_back(radio);
+    std::stable_sort(group.begin(), group.end(), [](TRadioButton* a, TRadioButton* b) {
+        return a->TabOrder() < b->TabOrder();
+    });
+    // Qt's own arrow keys would move the focus to any control.
+    Key = 0;
+    const int n = int(group.size());
+    const int at = int(std::find(group.begin(), group.end(), this) - group.begin());
+    for (int step = 1; step < n; ++step) {
+        TRadioButton* next = group[size_t(((forward ? at + step : at - step) % n + n) % n)];
+        if (!next->CanFocus())
+            continue;
+        next->SetFocus();
+        next->SetChecked(true);
+        return;
+    }
 }
 
 void TRadioButton::SetAlignment(TAlignment Value)
@@ -860,12 +890,14 @@ void TCustomComboBox::Clear()
 
 void TCustomComboBox::Change()
 {
-    OnChange(this);
+    if (!EventsSilenced())
+        OnChange(this);
 }
 
 void TCustomComboBox::DropDown()
 {
-    OnDropDown(this);
+    if (!EventsSilenced())
+        OnDropDown(this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -908,7 +940,8 @@ void TCustomEdit::SetMaxLength(int Value)
 
 void TCustomEdit::Change()
 {
-    OnChange(this);
+    if (!EventsSilenced())
+        OnChange(this);
 }
 
 // ---------------------------------------------------------------------------------------------

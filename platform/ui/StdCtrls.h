@@ -141,7 +141,8 @@ public:
 };
 
 // A radio button: turning it on turns off the radio buttons beside it (same parent), runs
-// OnClick, and makes it the one of them the Tab key stops at.
+// OnClick, and makes it the one of them the Tab key stops at. The arrow keys turn on the next
+// (Down, Right) or previous (Up, Left) one of them in tab order, round the group, and focus it.
 class TRadioButton : public TButtonControl
 {
     VYN_CLASS(TRadioButton, TButtonControl)
@@ -152,6 +153,9 @@ public:
     void SetChecked(bool Value);
     TAlignment Alignment() const { return m_alignment; }
     void SetAlignment(TAlignment Value);
+
+protected:
+    void KeyDown(Word& Key, TShiftState Shift) override;
 
 private:
     bool m_checked = false;

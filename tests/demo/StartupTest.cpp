@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTextEdit>
@@ -162,6 +163,43 @@ TEST_F(StartupTest, StartsOnTheFirstRecordWithTheEditorGridAndNavigator)
     ClickControl(form->LabelMail);
     EXPECT_EQ(launched, (QStringList{"mailto:info@vyn.example", "https://vyn.example/",
                                      "mailto:someone@else.example"}));
+}
+
+// The demo's grid shows two of its records: a scroll bar says there are more and where the
+// current one stands; a click on a row gives the grid the keys.
+TEST_F(StartupTest, TheGridsScrollBarShowsWhereTheRecordStands)
+{
+    CopyTable();
+    TScriptedModalDriver noBoxes;
+    TForm1* form = Start();
+    TDBGrid* grid = form->DBGrid1;
+    QScrollBar* bar = grid->RecordScrollBar();
+    const int count = form->Table1->RecordCount();
+    ASSERT_GT(count, grid->RowCount());
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->maximum(), count - 1);
+    for (int recNo = 1; recNo < 4; ++recNo) {
+        EXPECT_EQ(bar->value(), recNo - 1);
+        form->DBNavigator1->Button(nbNext)->click();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(grid->Widget()->grab().save(
+        QDir(QStringLiteral(VYN_DEMO_TEST_OUTPUT_DIR)).filePath(QStringLiteral("DemoGrid.png"))));
+    EXPECT_TRUE(form->Widget()->grab().save(QDir(QStringLiteral(VYN_DEMO_TEST_OUTPUT_DIR))
+                                                .filePath(QStringLiteral("MainFormScrolled.png"))));
+    form->DBNavigator1->Button(nbLast)->click();
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    form->VynDBRichEdit1->SetFocus();
+    QTableView* view = grid->View();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(0, 1)).center());
+    EXPECT_TRUE(grid->Focused());
+    EXPECT_EQ(form->Table1->RecNo(), count - 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(form->Table1->RecNo(), count - 2);
+    EXPECT_EQ(bar->value(), count - 3);
+    EXPECT_TRUE(noBoxes.Shown().isEmpty());
 }
 
 TEST_F(StartupTest, WithoutPeopleDbTheFormOpensQuietlyWithTheTableClosed)

@@ -9,6 +9,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "tests/db/DbFixture.h"
+#include "tests/support/EventCounter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -433,4 +434,34 @@ TEST_F(ComboTest, TheControlHookMakesAFormComboWithTheSharedMenu)
     EXPECT_EQ(combo->DataField(), QString());
     EXPECT_EQ(combo->PopupMenu(), FieldControlsPopupMenu());
     EXPECT_EQ(CreateFieldControlHook(form, table->FieldByName(QStringLiteral("Name"))), nullptr);
+}
+
+// Focused on a record being edited, the combo is destroyed (by itself, and with its form): none
+// of its events fires, and the record keeps the code the user chose.
+TEST_F(ComboTest, NoEventOfTheComboFiresOnceItsDestructionBegins)
+{
+    for (bool withForm : {false, true}) {
+        SCOPED_TRACE(withForm ? "with its form" : "by itself");
+        TVynDBCombo* combo = AddCombo();
+        ShowFocused(combo);
+        table->First();
+        table->Edit();
+        status->SetAsInteger(3);
+        QStringList fired;
+        CountPublishedEvents<TNotifyEvent, TKeyEvent, TKeyPressEvent, TMouseEvent, TEndDragEvent,
+                             TDrawItemEvent, TMeasureItemEvent>(combo, fired);
+        if (withForm) {
+            delete form;
+            form = nullptr;
+        } else {
+            delete combo;
+        }
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(fired.isEmpty()) << fired.join(u' ').toStdString();
+        if (!withForm) {
+            EXPECT_EQ(table->State(), dsEdit);
+            EXPECT_EQ(status->AsInteger(), 3);
+            table->Cancel();
+        }
+    }
 }

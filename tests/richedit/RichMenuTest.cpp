@@ -6,11 +6,16 @@
 #include "platform/core/Unit.h"
 #include "platform/db/Fields.h"
 #include "platform/richtext/RichEdit.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/FontDialog.h"
 #include "platform/ui/Modal.h"
 #include "tests/dbctrls/DbFormFixture.h"
+#include "tests/support/EventCounter.h"
 #include "tests/support/TempDir.h"
 
+#include <QDir>
+#include <QFile>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -276,6 +281,67 @@ TEST_F(RichMenuTest, PrintUsesTheRecordsNameAsTitle)
     ASSERT_TRUE(info.waitForFinished(30000));
     EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
                     .contains(QRegularExpression(QStringLiteral("Title: +Bob\\n"))));
+}
+
+// Print without a printer: the save dialog holds every control wholly, each at least as large
+// as its content needs; a file in a folder that is not there fails with the platform's error
+// message naming the file and the reason.
+TEST_F(RichMenuTest, PrintWithoutAPrinterSavesThroughADialogThatFitsAndNamesAFailure)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    TempDir out;
+    const QString target = out.File(QStringLiteral("missing/notes.pdf"));
+    app->OnException = nullptr; // the platform's own error message
+    QString message;
+    TScriptedModalDriver driver;
+    driver.Then([&](TCustomForm* f) {
+        const QRect client = f->Widget()->rect();
+        EXPECT_EQ(client.size(), QSize(f->ClientWidth(), f->ClientHeight()));
+        for (int i = 0; i < f->ControlCount(); ++i) {
+            QWidget* w = f->Controls(i)->Widget();
+            SCOPED_TRACE(f->Controls(i)->Name().toStdString());
+            EXPECT_TRUE(client.contains(w->geometry()))
+                << w->geometry().x() << "," << w->geometry().y() << " " << w->width() << "x"
+                << w->height() << " in " << client.width() << "x" << client.height();
+            EXPECT_GE(w->width(), w->sizeHint().width());
+            EXPECT_GE(w->height(), w->minimumSizeHint().height());
+        }
+        // The title fits beside the title bar's buttons.
+        EXPECT_LT(f->Widget()->fontMetrics().horizontalAdvance(f->Caption()), client.width());
+        EXPECT_TRUE(f->Widget()->grab().save(
+            QStringLiteral(VYN_RICHEDIT_TEST_OUTPUT_DIR "/PdfSaveDialog.png")));
+        static_cast<TEdit*>(f->FindComponent(QStringLiteral("FileNameEdit")))->SetText(target);
+        ClickControl(static_cast<TControl*>(f->FindComponent(QStringLiteral("SaveButton"))));
+        return mrNone;
+    });
+    driver.Then([&](TCustomForm* box) {
+        message = static_cast<TMessageForm*>(box)->Message->Caption();
+        return mrOk;
+    });
+    Choose(QStringLiteral("Print"));
+    EXPECT_EQ(driver.Pending(), 0);
+    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(target))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("No such file or directory")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("Ann"))) << message.toStdString(); // the job
+    EXPECT_FALSE(QFile::exists(target));
+}
+
+// Typing in the library's rich edit puts its record into edit mode; destroying the control
+// then (letting go of the data reloads it) fires none of its events and leaves the edit be.
+TEST_F(RichMenuTest, NoEventOfTheRichEditFiresOnceItsDestructionBegins)
+{
+    QTest::keyClicks(rich->Editor(), "x");
+    ASSERT_EQ(table->State(), dsEdit);
+    QStringList fired;
+    CountPublishedEvents<TNotifyEvent, TKeyEvent, TKeyPressEvent, TMouseEvent, TEndDragEvent>(
+        rich, fired);
+    delete rich;
+    rich = nullptr;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fired.isEmpty()) << fired.join(u' ').toStdString();
+    EXPECT_EQ(table->State(), dsEdit);
 }
 
 TEST_F(RichMenuTest, StoredRichEditsGetTheSharedMenuUnlessTheyHaveTheirOwn)

@@ -5,8 +5,10 @@
 #include "platform/core/Unit.h"
 #include "richedit/DiReplace.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QTest>
 #include <QWidget>
 
 using namespace vyn;
@@ -334,6 +336,96 @@ TEST_F(SearchDialog, TheQuestionShowsWhatItReplaces)
     EXPECT_TRUE(shownLong.contains(QChar(0x2026)));
     EXPECT_LE(right, 334);
     table->Cancel();
+    EXPECT_TRUE(driver->Unexpected().isEmpty());
+}
+
+// The dialog from the keyboard alone. Tab visits the controls in their stored order, into the
+// group boxes at the boxes' places and, in a group of radio buttons, only the one that is on;
+// the arrow keys turn on the next or previous radio button of the group (running its OnClick, as
+// a click does: "Selected text" greys Replace All) and round the group.
+TEST_F(SearchDialog, TabAndTheArrowKeysReachEveryChoice)
+{
+    SetTexts({"Ann", "Bob", "Cid"});
+    edit->SetFocus();
+    Select(0, 2); // "Selected text" can be chosen
+    const auto focused = [] {
+        return static_cast<TWinControl*>(TControl::FindControl(QApplication::focusWidget()));
+    };
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, mods);
+        return focused();
+    };
+    // Names read better in a failure than addresses.
+    const auto Names = [](const std::vector<TWinControl*>& controls) {
+        QStringList names;
+        for (TWinControl* c : controls)
+            names << (c ? c->Name() : QStringLiteral("(none)"));
+        return names.join(u' ').toStdString();
+    };
+    driver->Then([&](TCustomForm* f) -> TModalResult {
+        auto* d = static_cast<TRichEditSearch*>(f);
+        d->Widget()->activateWindow();
+        QCoreApplication::processEvents();
+        d->RadioButtonFromCurrent->SetChecked(true);
+        d->RadioButtonFromCursor->SetChecked(true);
+        d->ComboBoxFind->SetFocus();
+        const std::vector<TWinControl*> order = {d->ComboBoxFind,
+                                                 d->ComboBoxReplace,
+                                                 d->CheckBoxCase,
+                                                 d->CheckBoxWhole,
+                                                 d->CheckBoxPrompt,
+                                                 d->RadioButtonFromCurrent,
+                                                 d->RadioButtonFromCursor,
+                                                 d->BtnFind,
+                                                 d->BtnReplace,
+                                                 d->BtnCancel,
+                                                 d->BtnReplaceAll,
+                                                 d->ComboBoxFind};
+        std::vector<TWinControl*> forward{focused()};
+        for (size_t i = 1; i < order.size(); ++i)
+            forward.push_back(press(Qt::Key_Tab));
+        EXPECT_EQ(Names(forward), Names(order));
+        std::vector<TWinControl*> back{focused()};
+        for (size_t i = 1; i < order.size(); ++i)
+            back.push_back(press(Qt::Key_Backtab, Qt::ShiftModifier));
+        EXPECT_EQ(Names(back), Names({order.rbegin(), order.rend()}));
+
+        // Scope: Down walks on round the group, Up back; each choice is made and focused.
+        for (int i = 0; i < 5; ++i) // from the find box on to the scope
+            press(Qt::Key_Tab);
+        EXPECT_EQ(Names({focused()}), Names({d->RadioButtonFromCurrent}));
+        struct Step
+        {
+            Qt::Key key;
+            TRadioButton* on;
+            bool replaceAll;
+        };
+        const Step steps[] = {
+            {Qt::Key_Down, d->RadioButtonOnlyCurrent, true},
+            {Qt::Key_Down, d->RadioButtonSelected, false},
+            {Qt::Key_Right, d->RadioButtonGlobal, true},
+            {Qt::Key_Up, d->RadioButtonSelected, false},
+            {Qt::Key_Left, d->RadioButtonOnlyCurrent, true},
+        };
+        for (const Step& step : steps) {
+            EXPECT_EQ(Names({press(step.key)}), Names({step.on}));
+            EXPECT_TRUE(step.on->Checked()) << step.on->Name().toStdString();
+            EXPECT_EQ(d->BtnReplaceAll->Enabled(), step.replaceAll)
+                << step.on->Name().toStdString();
+        }
+        EXPECT_FALSE(d->RadioButtonFromCurrent->Checked());
+        // On to the origin, whose button that is on is its only stop; Down chooses the other.
+        EXPECT_EQ(press(Qt::Key_Tab), d->RadioButtonFromCursor);
+        EXPECT_EQ(press(Qt::Key_Down), d->RadioButtonEntire);
+        EXPECT_TRUE(d->RadioButtonEntire->Checked());
+        EXPECT_FALSE(d->RadioButtonFromCursor->Checked());
+        EXPECT_EQ(press(Qt::Key_Tab), d->BtnFind);
+        EXPECT_EQ(press(Qt::Key_Backtab, Qt::ShiftModifier), d->RadioButtonEntire);
+        EXPECT_EQ(press(Qt::Key_Backtab, Qt::ShiftModifier), d->RadioButtonOnlyCurrent);
+        return mrCancel;
+    });
+    Dialog()->Execute(true, edit);
+    EXPECT_EQ(driver->Pending(), 0);
     EXPECT_TRUE(driver->Unexpected().isEmpty());
 }
 

@@ -53,6 +53,82 @@ TEST_F(Controls, RadioButtonsAreExclusiveAmongTheirSiblingsOnly)
     EXPECT_EQ(form->Log, (QStringList{"radio RadioButtonGlobal", "radio RadioButtonOnlyCurrent"}));
 }
 
+// Tab walks the controls in tab order and into a panel and a group box at the container's own
+// place, whatever order they were made in; in the group of radio buttons it stops only on the
+// one that is on, and the arrow keys choose among them (round the group, past a disabled one),
+// each choice clicking it.
+TEST_F(Controls, TabWalksIntoContainersAndArrowsChooseARadioButton)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 400, 300);
+    // Made last to first, so that the order of making is no help.
+    auto* button = new TButton(form.get());
+    auto* group = new TGroupBox(form.get());
+    auto* panel = new TPanel(form.get());
+    auto* first = new TEdit(form.get());
+    std::vector<TRadioButton*> radios;
+    for (int i = 0; i < 4; ++i)
+        radios.push_back(new TRadioButton(form.get()));
+    auto* panelSecond = new TEdit(form.get());
+    auto* panelFirst = new TEdit(form.get());
+    QStringList clicked;
+    const std::vector<TControl*> top = {button, group, panel, first};
+    for (size_t i = 0; i < top.size(); ++i) {
+        top[i]->SetParent(form.get());
+        top[i]->SetLeft(8 + 90 * int(i));
+    }
+    for (TEdit* e : {panelSecond, panelFirst})
+        e->SetParent(panel);
+    for (size_t i = 0; i < radios.size(); ++i) {
+        radios[i]->SetName(QStringLiteral("Radio%1").arg(i));
+        radios[i]->SetParent(group);
+        radios[i]->SetBounds(8, 16 + 20 * int(i), 100, 17);
+        radios[i]->OnClick = [&clicked, r = radios[i]](TObject*) { clicked << r->Name(); };
+    }
+    first->SetTabOrder(0);
+    panel->SetTabOrder(1);
+    group->SetTabOrder(2);
+    button->SetTabOrder(3);
+    panelFirst->SetTabOrder(0);
+    radios[1]->SetChecked(true);
+    radios[3]->SetEnabled(false);
+    clicked.clear();
+    ShowActive(form.get());
+    first->SetFocus();
+
+    const auto focused = [] {
+        return static_cast<TWinControl*>(TControl::FindControl(QApplication::focusWidget()));
+    };
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, mods);
+        return focused();
+    };
+    const std::vector<TWinControl*> order = {first,     panelFirst, panelSecond,
+                                             radios[1], button,     first};
+    std::vector<TWinControl*> walked{focused()};
+    for (size_t i = 1; i < order.size(); ++i)
+        walked.push_back(press(Qt::Key_Tab));
+    EXPECT_EQ(walked, order);
+    std::vector<TWinControl*> back{focused()};
+    for (size_t i = 1; i < order.size(); ++i)
+        back.push_back(press(Qt::Key_Backtab, Qt::ShiftModifier));
+    EXPECT_EQ(back, std::vector<TWinControl*>(order.rbegin(), order.rend()));
+
+    radios[1]->SetFocus();
+    EXPECT_EQ(press(Qt::Key_Down), radios[2]);
+    EXPECT_EQ(press(Qt::Key_Down), radios[0]); // past the disabled one, round the group
+    EXPECT_EQ(press(Qt::Key_Up), radios[2]);
+    EXPECT_EQ(press(Qt::Key_Left), radios[1]);
+    EXPECT_EQ(press(Qt::Key_Right), radios[2]);
+    EXPECT_EQ(clicked, (QStringList{"Radio2", "Radio0", "Radio2", "Radio1", "Radio2"}));
+    EXPECT_TRUE(radios[2]->Checked());
+    EXPECT_FALSE(radios[1]->Checked());
+    // The one now on is the group's stop.
+    EXPECT_EQ(press(Qt::Key_Tab), button);
+    EXPECT_EQ(press(Qt::Key_Backtab, Qt::ShiftModifier), radios[2]);
+    EXPECT_EQ(press(Qt::Key_Backtab, Qt::ShiftModifier), panelSecond);
+}
+
 TEST_F(Controls, ComboBoxItemsAndText)
 {
     auto form = std::make_unique<TSampleForm>(nullptr);

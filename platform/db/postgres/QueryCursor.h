@@ -30,6 +30,8 @@ public:
 
     void GetFieldDefs(TFieldDefs& Defs) override { Defs.Assign(m_defs); }
     bool ReadOnly() const override { return !m_source; }
+    // The position is the key; the total is known once the cursor is declared.
+    bool Sequenced() const override { return true; }
     void SetOrder(const TOrder& Fields) override;
 
     void GetIndexDefs(TIndexDefs& Defs) override { Defs.Clear(); }

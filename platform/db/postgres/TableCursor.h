@@ -25,6 +25,8 @@ public:
     // A table without a primary key or a unique index over required fields cannot tell its
     // records apart, so it is read-only.
     bool ReadOnly() const override { return m_readOnly || m_keyCols.empty(); }
+    // A record's position is a count on the server after every jump.
+    bool Sequenced() const override { return false; }
     void SetOrder(const TOrder& Fields) override;
 
     void GetIndexDefs(TIndexDefs& Defs) override;

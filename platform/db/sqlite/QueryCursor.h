@@ -32,6 +32,8 @@ public:
 
     void GetFieldDefs(TFieldDefs& Defs) override { Defs.Assign(m_names); }
     bool ReadOnly() const override { return !m_live; }
+    // Counting reads the whole result, which showing the first records never waits for.
+    bool Sequenced() const override { return false; }
 
     TBookmark Insert(std::vector<Variant>& Values) override;
 
