@@ -22,6 +22,9 @@ TDBEditBinding::TDBEditBinding(TWinControl* Control, std::uint32_t EditCodeMask,
 
 void TDBEditBinding::ShowField()
 {
+    // Named for a screen reader by its field, unless a label names it.
+    if (const TField* f = m_link.Field())
+        SetAccessibleOwnName(m_control, f->DisplayName());
     {
         ShowingScope showing(*this);
         if (m_hooks.DataChange)

@@ -151,6 +151,7 @@ TDBNavigator::TDBNavigator(TComponent* AOwner)
         const auto which = TNavigateBtn(i);
         b->setIcon(Picture(which));
         b->setToolTip(QCoreApplication::translate("vyn::TDBNavigator", Hints[i]));
+        b->setAccessibleName(b->toolTip());
         b->setObjectName(EnumInfo<TNavigateBtn>().Name(i));
         b->setFocusPolicy(Qt::NoFocus);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

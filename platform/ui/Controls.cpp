@@ -11,6 +11,7 @@
 #include <QContextMenuEvent>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QWidget>
 #include <algorithm>
@@ -974,6 +975,35 @@ bool TWinControl::KeyEvent(QWidget* Watched, QKeyEvent* Event)
     }
     Event->accept();
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Accessible names
+
+namespace {
+
+constexpr const char* LabelledBy = "vynLabelledBy";
+constexpr const char* OwnName = "vynOwnAccessibleName";
+
+} // namespace
+
+void SetAccessibleLabel(TControl* Control, QLabel* Label)
+{
+    QWidget* w = Control ? Control->Widget() : nullptr;
+    if (!w)
+        return;
+    w->setProperty(LabelledBy, Label != nullptr);
+    w->setAccessibleName(Label ? Label->text() : w->property(OwnName).toString());
+}
+
+void SetAccessibleOwnName(TControl* Control, const QString& Name)
+{
+    QWidget* w = Control ? Control->Widget() : nullptr;
+    if (!w)
+        return;
+    w->setProperty(OwnName, Name);
+    if (!w->property(LabelledBy).toBool())
+        w->setAccessibleName(Name);
 }
 
 } // namespace vyn

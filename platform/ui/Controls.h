@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+class QLabel;
 class QWidget;
 class QEvent;
 class QKeyEvent;
@@ -335,5 +336,11 @@ private:
     bool m_clickFocus = false;
     bool m_aligning = false;
 };
+
+// The name a screen reader reads for a control: the caption of the label that names it
+// (a label's FocusControl; Label null when none does any more) wins over the name the control
+// gives itself (a data-aware control: its field's display name).
+void SetAccessibleLabel(TControl* Control, QLabel* Label);
+void SetAccessibleOwnName(TControl* Control, const QString& Name);
 
 } // namespace vyn

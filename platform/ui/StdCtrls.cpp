@@ -76,6 +76,7 @@ const TClassInfo& TCustomLabel::StaticClassInfo()
             .Property("Alignment", &C::Alignment, &C::SetAlignment)
             .Property("AutoSize", &C::AutoSize, &C::SetAutoSize)
             .Property("Caption", &C::Caption, &C::SetCaption)
+            .Property("FocusControl", &C::FocusControl, &C::SetFocusControl)
             .Property("ShowAccelChar", &C::ShowAccelChar, &C::SetShowAccelChar)
             .Property("Transparent", &C::Transparent, &C::SetTransparent)
             .Property("WordWrap", &C::WordWrap, &C::SetWordWrap)
@@ -96,6 +97,12 @@ TCustomLabel::TCustomLabel(TComponent* AOwner) : TControl(AOwner, new QLabel)
     Label()->setTextFormat(Qt::PlainText);
     Label()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     SetBounds(0, 0, 65, 13);
+}
+
+TCustomLabel::~TCustomLabel()
+{
+    if (m_focusControl)
+        SetAccessibleLabel(m_focusControl, nullptr);
 }
 
 QLabel* TCustomLabel::Label() const
@@ -128,6 +135,25 @@ void TCustomLabel::SetShowAccelChar(bool Value)
     ApplyText();
 }
 
+void TCustomLabel::SetFocusControl(TWinControl* Value)
+{
+    if (Value == m_focusControl)
+        return;
+    if (m_focusControl)
+        SetAccessibleLabel(m_focusControl, nullptr);
+    ChangeReference(m_focusControl, Value);
+    m_focusControl = Value;
+    if (m_focusControl)
+        SetAccessibleLabel(m_focusControl, Label());
+}
+
+void TCustomLabel::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TControl::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == m_focusControl)
+        m_focusControl = nullptr;
+}
+
 void TCustomLabel::SetTransparent(bool Value)
 {
     m_transparent = Value;
@@ -150,6 +176,8 @@ void TCustomLabel::ApplyText()
         text = shown;
     }
     Label()->setText(text);
+    if (m_focusControl)
+        SetAccessibleLabel(m_focusControl, Label());
     AdjustBounds();
 }
 

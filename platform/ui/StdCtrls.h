@@ -27,6 +27,7 @@ class TCustomLabel : public TControl
     VYN_CLASS(TCustomLabel, TControl)
 public:
     explicit TCustomLabel(TComponent* AOwner);
+    ~TCustomLabel() override;
 
     TAlignment Alignment() const { return m_alignment; }
     void SetAlignment(TAlignment Value);
@@ -40,10 +41,14 @@ public:
     void SetShowAccelChar(bool Value);
     bool Transparent() const { return m_transparent; }
     void SetTransparent(bool Value);
+    // The control the label names: its accessible name is the label's caption.
+    TWinControl* FocusControl() const { return m_focusControl; }
+    void SetFocusControl(TWinControl* Value);
 
     QLabel* Label() const;
 
 protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
     void Loaded() override;
     void ApplyText() override;
     void ApplyFont() override;
@@ -56,6 +61,7 @@ private:
     bool m_wordWrap = false;
     bool m_showAccelChar = true;
     bool m_transparent = false;
+    TWinControl* m_focusControl = nullptr;
 };
 
 // The label as placed on forms.

@@ -8,6 +8,7 @@
 #include "platform/ui/Consts.h"
 #include "platform/ui/FontDialog.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/SaveDialog.h"
 #include "platform/ui/StdCtrls.h"
 #include "richedit/DiPara.h"
 #include "richedit/DiReplace.h"
@@ -176,6 +177,17 @@ TEST_P(Translated, EveryCaptionOfTheLibrarysFormsFits)
     ExpectCaptionsFit(paragraph.get());
     std::unique_ptr<TFontDialogForm> font(new TFontDialogForm(nullptr));
     ExpectCaptionsFit(font.get());
+    // The save dialog sizes itself from its captions as it is shown.
+    TSaveDialog save(nullptr);
+    driver->Then([](TCustomForm* f) {
+        ExpectCaptionsFit(f);
+        for (int i = 0; i < f->ComponentCount(); ++i)
+            if (auto* c = dynamic_cast<TControl*>(f->Components(i)))
+                EXPECT_LE(c->Left() + c->Width(), f->ClientWidth()) << c->Name().toStdString();
+        return mrCancel;
+    });
+    EXPECT_FALSE(save.Execute());
+    EXPECT_TRUE(driver->Unexpected().isEmpty());
 }
 
 // Pictures of the search dialog and of the rich edit's menu as the user sees them, in each
