@@ -17,6 +17,9 @@ struct RichCharFormat
     bool underline = false;
     bool strikeOut = false;
     QColor color; // invalid: automatic (the window text colour)
+    // Hidden text (RTF's \v): kept and written back, but neither shown nor part of the plain
+    // text.
+    bool hidden = false;
 
     int SizePoints() const { return sizeHalfPoints / 2; }
 
@@ -89,6 +92,7 @@ struct RichParagraph
     RichParaFormat format;
     std::vector<RichRun> runs;
 
+    // The text shown: hidden runs left out.
     QString Text() const;
     bool operator==(const RichParagraph&) const = default;
 };
@@ -109,7 +113,8 @@ public:
     void AppendText(const QString& text, const RichCharFormat& format = {});
     void AppendParagraph(const RichParaFormat& format = {});
 
-    // One position per character and one per paragraph break: paragraphs joined by '\n'.
+    // One position per shown character and one per paragraph break: paragraphs joined by '\n',
+    // hidden runs left out (a paragraph of hidden text alone is an empty line).
     QString PlainText() const;
 
     bool operator==(const RichDocument&) const = default;
