@@ -202,7 +202,7 @@ TEST_F(RichEdit, HiddenTextStaysOutOfSightAndSurvivesEditing)
         for (const char* word : {"secret", "between", "tail", "paragraph"})
             EXPECT_EQ(edit->FindText(QString::fromLatin1(word), 0, -1, {}), -1) << word;
         EXPECT_EQ(edit->FindText(QStringLiteral("after"), 0, -1, {}), 8);
-        EXPECT_EQ(edit->FindText(QStringLiteral("last"), 0, -1, {stWholeWord}), 16);
+        EXPECT_EQ(edit->FindText(QStringLiteral("last"), 0, -1, {stWholeWord}), 15);
     }
     edit->SelectAll();
     EXPECT_EQ(edit->SelText(), shown);
@@ -259,14 +259,25 @@ TEST_F(RichEdit, HiddenTextStaysOutOfSightAndSurvivesEditing)
          },
          firstParagraph({secret, {QStringLiteral("before "), {}}, between,
                          {QStringLiteral("after"), kBold}, tail})},
-        {"a new paragraph after the hidden one",
+        {"a new paragraph after text that carries hidden runs",
          [&] {
-             edit->SetSelStart(14);
+             edit->SetSelStart(13);
              QTest::keyClick(edit->Editor(), Qt::Key_Return);
          },
          [&] {
              RichDocument d = doc;
-             d.Paragraphs().insert(d.Paragraphs().begin() + 2, RichParagraph{});
+             d.Paragraphs().insert(d.Paragraphs().begin() + 1, RichParagraph{});
+             return d;
+         }()},
+        {"typing into the paragraph of hidden text",
+         [&] {
+             edit->SetSelStart(14);
+             QTest::keyClicks(edit->Editor(), "new");
+         },
+         [&] {
+             RichDocument d = doc;
+             std::vector<RichRun>& runs = d.Paragraphs()[1].runs;
+             runs.insert(runs.begin(), RichRun{QStringLiteral("new"), {}});
              return d;
          }()},
     };
@@ -275,7 +286,7 @@ TEST_F(RichEdit, HiddenTextStaysOutOfSightAndSurvivesEditing)
         Load(doc);
         c.edit();
         EXPECT_TRUE(edit->Modified());
-        EXPECT_EQ(edit->Text(), c.expected.PlainText());
+        EXPECT_EQ(edit->Text(), c.expected.PlainText()) << edit->Text().toStdString();
         EXPECT_EQ(Saved(), c.expected) << edit->RichText().toStdString();
     }
 
@@ -304,7 +315,7 @@ TEST_F(RichEdit, HiddenTextStaysOutOfSightAndSurvivesEditing)
     other->PasteFromClipboard();
     EXPECT_EQ(other->Text(), QStringLiteral("[before  after]"));
     EXPECT_EQ(other->FindText(QStringLiteral("secret"), 0, -1, {}), -1);
-    EXPECT_TRUE(other->RichText().contains("in between"));
+    EXPECT_TRUE(other->RichText().contains("in between")) << other->RichText().toStdString();
 }
 
 TEST_F(RichEdit, PositionsCountOnePerCharacterAndParagraphBreak)
@@ -793,6 +804,8 @@ TEST_F(RichEdit, CopyAndPasteKeepFormattingExactly)
     edit->SelectAll();
     edit->CopyToClipboard();
     const QMimeData* mime = QApplication::clipboard()->mimeData();
+    // Offered as RTF before anything is read from it (other programs ask for the list first).
+    EXPECT_TRUE(mime->formats().contains(QStringLiteral("text/rtf"))) << mime->formats().join(',').toStdString();
     EXPECT_EQ(mime->text(), QStringLiteral("plain bold\nsecond"));
     EXPECT_EQ(ReadRtf(mime->data(QStringLiteral("text/rtf"))), doc);
 
