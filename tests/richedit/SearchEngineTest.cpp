@@ -121,7 +121,8 @@ TEST_F(SearchEngine, TheLastRecordIsSearchedOnce)
 // or shown in the editor: neither found nor replaced, and still stored after a replacement.
 TEST_F(SearchEngine, HiddenTextIsNeitherFoundNorReplaced)
 {
-    SetTexts({"{\\rtf1 one {\\v needle} two\\par}", "{\\rtf1 {\\v needle }three needle\\par}"});
+    SetTexts({"{\\rtf1 one {\\v needle} two\\par}", "{\\rtf1 {\\v needle }three needle\\par}",
+              "nothing here"});
     driver->Then(Message());
     EXPECT_EQ(FindInRecords(edit, QStringLiteral("needle"), {stWholeWord}, ssOnlyCurrent, false,
                             false, true),
@@ -136,15 +137,16 @@ TEST_F(SearchEngine, HiddenTextIsNeitherFoundNorReplaced)
     while (result != mrCancel)
         result = ReplaceInRecords(edit, QStringLiteral("needle"), QStringLiteral("pin"), {},
                                   ssGlobal, true, true, false, false);
-    EXPECT_EQ(Stored(), (QStringList{"one  two", "three pin"}));
+    EXPECT_EQ(Stored().join(QLatin1Char('|')), QStringLiteral("one  two|three pin|nothing here"));
     QStringList hidden;
     auto other = OpenTable();
-    for (other->First(); !other->Eof(); other->Next())
-        for (const RichParagraph& p :
-             ReadRtf(other->FieldByName(QStringLiteral("Rich"))->AsBytes()).Paragraphs())
+    for (other->First(); !other->Eof(); other->Next()) {
+        const RichDocument doc = ReadRtf(other->FieldByName(QStringLiteral("Rich"))->AsBytes());
+        for (const RichParagraph& p : doc.Paragraphs())
             for (const RichRun& r : p.runs)
                 if (r.format.hidden)
                     hidden << r.text;
+    }
     EXPECT_EQ(hidden, (QStringList{"needle", "needle "}));
     EXPECT_EQ(messages, QStringList{"Text 'needle' not found"});
     EXPECT_TRUE(driver->Unexpected().isEmpty());
