@@ -251,9 +251,8 @@ void InsertDocument(QTextCursor& Cursor, const RichDocument& Doc, bool Whole)
         }
         if (i > 0 || Whole)
             SetParaFormat(Cursor, p.format);
-        const auto lastShown = std::find_if(p.runs.rbegin(), p.runs.rend(), [](const RichRun& r) {
-            return !r.format.hidden;
-        });
+        const auto lastShown = std::find_if(p.runs.rbegin(), p.runs.rend(),
+                                            [](const RichRun& r) { return !r.format.hidden; });
         std::vector<RichRun> hidden;
         for (const RichRun& r : p.runs) {
             if (r.format.hidden) {
@@ -265,8 +264,8 @@ void InsertDocument(QTextCursor& Cursor, const RichDocument& Doc, bool Whole)
                 f.setProperty(HiddenBefore, PackHidden(hidden));
             hidden.clear();
             if (&r == &*lastShown && lastShown != p.runs.rbegin())
-                f.setProperty(HiddenAfter, PackHidden(std::vector<RichRun>(lastShown.base(),
-                                                                           p.runs.end())));
+                f.setProperty(HiddenAfter,
+                              PackHidden(std::vector<RichRun>(lastShown.base(), p.runs.end())));
             Cursor.insertText(EditorText(r.text), f);
         }
         if (lastShown == p.runs.rend() && !hidden.empty()) {

@@ -134,10 +134,10 @@ const std::unordered_map<std::string_view, CmdInfo>& CommandTable()
                                  "atnid",        "atnauthor",  "mmathPr",     "xmlnstbl",
                                  "objdata",      "blipuid",    "fontemb",     "fontfile",
                                  "panose",       "falt",       "fname",       "defchp",
-                                 "defpap",       "pnseclvl",   "protusertbl", "wgrffmtfilter",
-                                 // what a reader without nested tables shows in their place
-                                 "nonesttables"})
+                                 "defpap",       "pnseclvl",   "protusertbl", "wgrffmtfilter"})
             t[name] = {Cmd::Skip};
+        // What a reader without nested tables shows in their place; this one reads them.
+        t["nonesttables"] = {Cmd::Skip};
         for (const char* name : {"fldrslt", "field", "shprslt", "result"})
             t[name] = {Cmd::Text};
         const std::pair<const char*, CmdInfo> rest[] = {

@@ -167,7 +167,8 @@ TEST_F(RichEdit, DocumentsPassThroughTheEditorUnchanged)
         {"lists", lists},
         {"runs", runs},
         {"hidden runs", WithHiddenRuns()},
-        {"hidden text alone", [] {
+        {"hidden text alone",
+         [] {
              RichDocument d;
              d.AppendParagraph();
              d.AppendText(QStringLiteral("nothing shown"), kHidden);
@@ -228,37 +229,53 @@ TEST_F(RichEdit, HiddenTextStaysOutOfSightAndSurvivesEditing)
              edit->SetSelStart(0);
              QTest::keyClicks(edit->Editor(), "X");
          },
-         firstParagraph({secret, {QStringLiteral("Xbefore "), {}}, between,
-                         {QStringLiteral(" after"), kBold}, tail})},
+         firstParagraph({secret,
+                         {QStringLiteral("Xbefore "), {}},
+                         between,
+                         {QStringLiteral(" after"), kBold},
+                         tail})},
         {"typing where hidden text lies between",
          [&] {
              edit->SetSelStart(7);
              QTest::keyClicks(edit->Editor(), "Y");
          },
-         firstParagraph({secret, {QStringLiteral("before Y"), {}}, between,
-                         {QStringLiteral(" after"), kBold}, tail})},
+         firstParagraph({secret,
+                         {QStringLiteral("before Y"), {}},
+                         between,
+                         {QStringLiteral(" after"), kBold},
+                         tail})},
         {"typing at the end of the paragraph",
          [&] {
              edit->SetSelStart(13);
              QTest::keyClicks(edit->Editor(), "Z");
          },
-         firstParagraph({secret, {QStringLiteral("before "), {}}, between,
-                         {QStringLiteral(" afterZ"), kBold}, tail})},
+         firstParagraph({secret,
+                         {QStringLiteral("before "), {}},
+                         between,
+                         {QStringLiteral(" afterZ"), kBold},
+                         tail})},
         {"formatting part of the text that carries hidden runs",
          [&] {
              Select(8, 2);
              edit->SelAttributes()->SetStyle({fsBold, fsItalic});
          },
-         firstParagraph({secret, {QStringLiteral("before "), {}}, between,
-                         {QStringLiteral(" "), kBold}, {QStringLiteral("af"), boldItalic},
-                         {QStringLiteral("ter"), kBold}, tail})},
+         firstParagraph({secret,
+                         {QStringLiteral("before "), {}},
+                         between,
+                         {QStringLiteral(" "), kBold},
+                         {QStringLiteral("af"), boldItalic},
+                         {QStringLiteral("ter"), kBold},
+                         tail})},
         {"deleting the first character that carries them",
          [&] {
              Select(7, 1);
              QTest::keyClick(edit->Editor(), Qt::Key_Delete);
          },
-         firstParagraph({secret, {QStringLiteral("before "), {}}, between,
-                         {QStringLiteral("after"), kBold}, tail})},
+         firstParagraph({secret,
+                         {QStringLiteral("before "), {}},
+                         between,
+                         {QStringLiteral("after"), kBold},
+                         tail})},
         {"a new paragraph after text that carries hidden runs",
          [&] {
              edit->SetSelStart(13);
@@ -805,7 +822,8 @@ TEST_F(RichEdit, CopyAndPasteKeepFormattingExactly)
     edit->CopyToClipboard();
     const QMimeData* mime = QApplication::clipboard()->mimeData();
     // Offered as RTF before anything is read from it (other programs ask for the list first).
-    EXPECT_TRUE(mime->formats().contains(QStringLiteral("text/rtf"))) << mime->formats().join(',').toStdString();
+    EXPECT_TRUE(mime->formats().contains(QStringLiteral("text/rtf")))
+        << mime->formats().join(',').toStdString();
     EXPECT_EQ(mime->text(), QStringLiteral("plain bold\nsecond"));
     EXPECT_EQ(ReadRtf(mime->data(QStringLiteral("text/rtf"))), doc);
 

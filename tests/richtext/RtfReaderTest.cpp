@@ -274,9 +274,8 @@ TEST(RtfReader, HiddenRunsAreKeptApart)
     expected.AppendText(QStringLiteral("secret"), hidden);
     expected.AppendText(QStringLiteral(" b"));
     expected.AppendParagraph();
-    expected.AppendText(QStringLiteral("bold hidden"), vyn::test::Fmt([](RichCharFormat& f) {
-                            f.hidden = f.bold = true;
-                        }));
+    expected.AppendText(QStringLiteral("bold hidden"),
+                        vyn::test::Fmt([](RichCharFormat& f) { f.hidden = f.bold = true; }));
     EXPECT_EQ(d, expected);
     EXPECT_EQ(d.PlainText(), QStringLiteral("a  b\n"));
     EXPECT_EQ(d.Paragraphs()[0].Text(), QStringLiteral("a  b"));
@@ -295,7 +294,8 @@ TEST(RtfReader, AListTheTablesDoNotDefineFallsBackToTheParagraphsOwnNumbering)
         QByteArray rtf;
         RichNumbering numbering;
     } table[] = {
-        {"no override table", "{\\rtf1\\ansi{\\*\\pn\\pnlvlbody\\pndec}\\ls3 A\\par}",
+        {"no override table",
+         "{\\rtf1\\ansi{\\*\\pn\\pnlvlbody\\pndec}\\ls3 A\\par}",
          {RichNumberStyle::Arabic, 0, 1}},
         {"no \\pn either: a bullet", "{\\rtf1\\ansi\\ls3 A\\par}", {RichNumberStyle::Bullet, 0, 1}},
         {"override to a list that is missing",
