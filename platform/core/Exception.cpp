@@ -1,5 +1,7 @@
 #include "platform/core/Exception.h"
 
+#include "platform/core/Component.h"
+
 #include <QCoreApplication>
 
 namespace vyn {
@@ -10,6 +12,19 @@ void Exception::SetMessage(const QString& message)
 {
     m_message = message;
     m_utf8 = message.toUtf8();
+}
+
+void DatabaseError(const QString& Message, const TComponent* Component)
+{
+    DatabaseError(dekGeneral, Message, Component);
+}
+
+void DatabaseError(TDatabaseErrorKind Kind, const QString& Message, const TComponent* Component)
+{
+    if (Component && !Component->Name().isEmpty())
+        throw EDatabaseError(QStringLiteral("%1: %2").arg(Component->Name(), Message), Kind,
+                             Component);
+    throw EDatabaseError(Message, Kind, Component);
 }
 
 void Abort()

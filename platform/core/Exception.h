@@ -97,6 +97,11 @@ private:
     QString m_nativeText;
 };
 
+// Raises EDatabaseError; with a component, the message starts with its name.
+[[noreturn]] void DatabaseError(const QString& Message, const TComponent* Component = nullptr);
+[[noreturn]] void DatabaseError(TDatabaseErrorKind Kind, const QString& Message,
+                                const TComponent* Component = nullptr);
+
 // Silent exception: stops an operation without a message box.
 [[noreturn]] void Abort();
 

@@ -335,6 +335,8 @@ public:
     TSession& operator*() const { return *Get(); }
     operator TSession*() const { return Get(); }
     static TSession* Get();
+    // The default session if one was made; none is made for asking.
+    static TSession* Existing();
     static void Free();
 };
 inline constexpr TSessionRef Session{};

@@ -14,19 +14,6 @@
 
 namespace vyn {
 
-void DatabaseError(const QString& Message, const TComponent* Component)
-{
-    DatabaseError(dekGeneral, Message, Component);
-}
-
-void DatabaseError(TDatabaseErrorKind Kind, const QString& Message, const TComponent* Component)
-{
-    if (Component && !Component->Name().isEmpty())
-        throw EDatabaseError(QStringLiteral("%1: %2").arg(Component->Name(), Message), Kind,
-                             Component);
-    throw EDatabaseError(Message, Kind, Component);
-}
-
 QString FieldTypeName(TFieldType Type)
 {
     return EnumInfo<TFieldType>().Name(int(Type));
