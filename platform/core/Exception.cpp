@@ -19,12 +19,26 @@ void DatabaseError(const QString& Message, const TComponent* Component)
     DatabaseError(dekGeneral, Message, Component);
 }
 
-void DatabaseError(TDatabaseErrorKind Kind, const QString& Message, const TComponent* Component)
+namespace {
+
+QString Named(const QString& Message, const TComponent* Component)
 {
     if (Component && !Component->Name().isEmpty())
-        throw EDatabaseError(QStringLiteral("%1: %2").arg(Component->Name(), Message), Kind,
-                             Component);
-    throw EDatabaseError(Message, Kind, Component);
+        return QStringLiteral("%1: %2").arg(Component->Name(), Message);
+    return Message;
+}
+
+} // namespace
+
+void DatabaseError(TDatabaseErrorKind Kind, const QString& Message, const TComponent* Component)
+{
+    throw EDatabaseError(Named(Message, Component), Kind, Component);
+}
+
+void DatabaseError(const EDatabaseError& Cause, const TComponent* Component)
+{
+    throw EDatabaseError(Named(Cause.Message(), Component), Cause.Kind(), Component,
+                         Cause.NativeCode(), Cause.NativeText());
 }
 
 void Abort()

@@ -53,7 +53,7 @@ void TCursorDataSet::InternalOpen()
         // One that already names its component (this dataset or its database) stays as it is.
         if (e.Component())
             throw;
-        DatabaseError(e.Kind(), e.Message(), this);
+        DatabaseError(e, this);
     }
     undo.Dismiss();
     m_crack = Crack::Bof;
@@ -174,7 +174,7 @@ void TCursorDataSet::InternalPost(TRecordBuffer& Buffer, const std::vector<Varia
         Buffer.Key = Inserting ? m_cursor->Insert(values)
                                : m_cursor->Update(Buffer.Key, Columns(Original), values);
     } catch (const EDatabaseError& e) {
-        DatabaseError(e.Kind(), e.Message(), this);
+        DatabaseError(e, this);
     }
     for (size_t i = 0; i < values.size() && i < Buffer.Values.size(); ++i)
         Buffer.Values[i] = values[i];
@@ -186,7 +186,7 @@ void TCursorDataSet::InternalDelete(const TRecordBuffer& Buffer)
     try {
         m_cursor->Delete(Buffer.Key, Columns(Buffer.Values));
     } catch (const EDatabaseError& e) {
-        DatabaseError(e.Kind(), e.Message(), this);
+        DatabaseError(e, this);
     }
 }
 

@@ -1052,6 +1052,7 @@ void TDataSet::SetFieldValue(TField* Field, const Variant& Value)
     TRecordBuffer* buf = ActiveBuffer();
     if (!buf || Field->m_slot < 0 || Field->m_slot >= int(buf->Values.size()))
         DatabaseError(
+            dekState,
             QStringLiteral("Field '%1' has no value in this state").arg(Field->DisplayName()),
             this);
     Variant& slot = buf->Values[size_t(Field->m_slot)];

@@ -233,6 +233,8 @@ protected:
 
     [[noreturn]] void ConvertError(const QString& TypeName) const;
     [[noreturn]] void InvalidValue() const;
+    // Value lies outside Min..Max.
+    [[noreturn]] void RangeError(double Value, double Min, double Max) const;
     void SetDataType(TFieldType Value) { m_dataType = Value; }
     void Notification(TComponent* AComponent, TOperation Operation) override;
 

@@ -100,7 +100,8 @@ TDataSource* TQuery::DataSource() const
 void TQuery::SetDataSource(TDataSource* Value)
 {
     if (Value && Value->DataSet() == this)
-        DatabaseError(QStringLiteral("A query cannot take its parameters from itself"), this);
+        DatabaseError(dekInvalidValue,
+                      QStringLiteral("A query cannot take its parameters from itself"), this);
     ChangeReference(DataSource(), Value);
     m_sourceLink->SetDataSource(Value);
 }
@@ -144,7 +145,7 @@ int TQuery::ExecSQL()
     try {
         m_rowsAffected = db->Driver().ExecSQL(db->Directory(), m_sql->Text(), BoundParams());
     } catch (const EDatabaseError& e) {
-        DatabaseError(e.Kind(), e.Message(), this);
+        DatabaseError(e, this);
     }
     return m_rowsAffected;
 }

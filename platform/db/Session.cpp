@@ -203,10 +203,10 @@ void TSession::AddAlias(const QString& Name, const QString& Driver, TStrings* Li
 {
     const QString key = Upper(Name);
     if (key.isEmpty())
-        DatabaseError(QStringLiteral("Invalid alias name '%1'").arg(Name));
+        DatabaseError(dekInvalidValue, QStringLiteral("Invalid alias name '%1'").arg(Name));
     if (key.contains(QLatin1Char('[')) || key.contains(QLatin1Char(']')) ||
         key.contains(QLatin1Char('\n')))
-        DatabaseError(QStringLiteral("Invalid alias name '%1'").arg(Name));
+        DatabaseError(dekInvalidValue, QStringLiteral("Invalid alias name '%1'").arg(Name));
     if (IsAlias(Name))
         DatabaseError(dekKeyViolation, QStringLiteral("Alias '%1' already exists").arg(Name));
     FindDriver(Driver); // an unknown driver fails before anything is stored
@@ -214,7 +214,8 @@ void TSession::AddAlias(const QString& Name, const QString& Driver, TStrings* Li
     const QStringList params = List ? List->ToStringList() : QStringList();
     for (const QString& p : params)
         if (p.contains(QLatin1Char('\n')) || p.contains(QLatin1Char('\r')))
-            DatabaseError(QStringLiteral("Invalid parameter for alias '%1'").arg(Name));
+            DatabaseError(dekInvalidValue,
+                          QStringLiteral("Invalid parameter for alias '%1'").arg(Name));
     if (m_configMode.Contains(cfmPersistent)) {
         AliasMap file = ReadAliasFile();
         file[key] = {driver, params};
@@ -224,7 +225,8 @@ void TSession::AddAlias(const QString& Name, const QString& Driver, TStrings* Li
     } else if (m_configMode.Contains(cfmSession)) {
         m_sessionAliases[key] = Alias{driver, params};
     } else {
-        DatabaseError(QStringLiteral("No configuration mode to add alias '%1' to").arg(Name));
+        DatabaseError(dekState,
+                      QStringLiteral("No configuration mode to add alias '%1' to").arg(Name));
     }
 }
 

@@ -94,7 +94,7 @@ void TTable::SetOrder(const QString& FieldNames, const QString& IndexName)
         m_indexName = oldName;
         if (e.Component())
             throw;
-        DatabaseError(e.Kind(), e.Message(), this);
+        DatabaseError(e, this);
     }
     InvalidateCounts();
     First();
@@ -152,7 +152,7 @@ void TTable::WithCursor(const std::function<void(TTableCursor&)>& Action)
     } catch (const EDatabaseError& e) {
         if (e.Component())
             throw;
-        DatabaseError(e.Kind(), e.Message(), this);
+        DatabaseError(e, this);
     }
 }
 
@@ -210,7 +210,7 @@ TDataSource* TTable::MasterSource() const
 void TTable::SetMasterSource(TDataSource* Value)
 {
     if (Value && Value->DataSet() == this)
-        DatabaseError(QStringLiteral("A table cannot be its own master"), this);
+        DatabaseError(dekInvalidValue, QStringLiteral("A table cannot be its own master"), this);
     ChangeReference(MasterSource(), Value);
     m_masterLink->SetDataSource(Value);
     MasterChanged();
@@ -323,7 +323,7 @@ void TTable::CreateTable()
     try {
         db->Driver().CreateTable(db->Directory(), m_tableName, FieldDefs(), m_indexDefs);
     } catch (const EDatabaseError& e) {
-        DatabaseError(e.Kind(), e.Message(), this);
+        DatabaseError(e, this);
     }
 }
 
