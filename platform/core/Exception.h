@@ -1,5 +1,7 @@
 #pragma once
 
+// The error classes of every layer, the database error with its kinds, and Abort.
+
 #include <QByteArray>
 #include <QString>
 #include <exception>

@@ -1,6 +1,7 @@
 #pragma once
 
-// Tables, databases and the session with its aliases.
+// Tables, queries and the dataset over a driver's cursor they share; databases; the session
+// with its aliases.
 
 #include "platform/core/Component.h"
 #include "platform/core/Strings.h"

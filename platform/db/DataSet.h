@@ -1,5 +1,8 @@
 #pragma once
 
+// The dataset: its state machine, buffer window, events and link notifications, over the hooks
+// a driver's dataset implements.
+
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Variant.h"

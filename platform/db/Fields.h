@@ -1,5 +1,7 @@
 #pragma once
 
+// Fields by type, field and index definitions.
+
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Strings.h"
