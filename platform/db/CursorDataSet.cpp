@@ -206,6 +206,19 @@ void TCursorDataSet::InternalLoadDeferred(TRecordBuffer& Buffer)
     Buffer.Deferred = 0;
 }
 
+void TCursorDataSet::CheckInvariants() const
+{
+    TDBDataSet::CheckInvariants();
+    const char* invariant = "bookmark <-> cursor";
+    if (!m_cursor)
+        InvariantBroken(invariant, QStringLiteral("an open dataset without its cursor"));
+    if ((m_crack == Crack::OnRecord) == m_cursorKey.isEmpty())
+        InvariantBroken(invariant,
+                        m_crack == Crack::OnRecord
+                            ? QStringLiteral("the cursor stands on a record without its key")
+                            : QStringLiteral("the cursor holds a key but stands on no record"));
+}
+
 bool TCursorDataSet::InternalBookmarkValid(const TBookmark& Bookmark) const
 {
     return m_cursor && m_cursor->KeyExists(Bookmark);

@@ -125,6 +125,7 @@ protected:
     int InternalRecNo(const TBookmark& Key) const override;
     bool InternalLocate(const QStringList& FieldNames, const std::vector<Variant>& Values,
                         std::vector<Variant>& Found, TBookmark& FoundKey) override;
+    void CheckInvariants() const override;
 
 private:
     enum class Crack { Bof, Eof, OnRecord };
