@@ -990,14 +990,37 @@ void TDataSet::Delete()
         m_buffers[size_t(m_active)].Values = m_original;
     // Deleted as read: every value is compared with the stored record first.
     LoadDeferred(m_buffers[size_t(m_active)]);
+    const TBookmark deleted = m_buffers[size_t(m_active)].Key;
     InternalDelete(m_buffers[size_t(m_active)]);
     InvalidateCounts();
     m_original.clear();
     UpdateCursorPos();
     SetState(dsBrowse);
-    Resync({});
+    // The record is deleted: a window that cannot be re-read now (another program holds the
+    // table) must not report the delete as failed; the deleted record just leaves the window.
+    try {
+        Resync({});
+    } catch (const EDatabaseError&) {
+        DropFromWindow(deleted);
+    }
     DoAfterDelete();
     DoAfterScroll();
+}
+
+void TDataSet::DropFromWindow(const TBookmark& Key)
+{
+    const auto gone = std::find_if(m_buffers.begin(), m_buffers.end(),
+                                   [&Key](const TRecordBuffer& b) { return b.Key == Key; });
+    if (gone != m_buffers.end()) {
+        if (gone - m_buffers.begin() < m_active)
+            --m_active;
+        m_buffers.erase(gone);
+    }
+    m_active = std::clamp(m_active, 0, std::max(0, int(m_buffers.size()) - 1));
+    if (m_buffers.empty())
+        m_bof = m_eof = true;
+    UpdateCursorPos();
+    DataEvent(deDataSetChange, 0);
 }
 
 void TDataSet::CheckBrowseMode()

@@ -289,6 +289,8 @@ private:
     void DropInsertedRecord();
     // CheckInvariants, while the dataset is open.
     void VerifyInvariants() const;
+    // Takes the record of that key out of the window, after it was deleted.
+    void DropFromWindow(const TBookmark& Key);
     void StartInsertedRecord(int at);
 
     // Lookup fields follow their lookup datasets through these.
