@@ -79,4 +79,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-base-dev (>= 6.4), libsqlite3-dev (>= 3.31), libpq-dev, pkgconf")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cmake (>= 3.25), g++ (>= 4:12), fonts-liberation2")
 set(CPACK_OUTPUT_FILE_PREFIX ${PROJECT_BINARY_DIR}/packages)
+# The package's datasets do not check their invariants: a tree built with the checks (a test
+# build) makes no package. scripts/check-package.sh configures build/ without them first.
+if(VYN_CHECK_INVARIANTS)
+  set(refuse ${PROJECT_BINARY_DIR}/RefuseCheckedPackage.cmake)
+  file(WRITE ${refuse} "message(FATAL_ERROR \"This tree is built with VYN_CHECK_INVARIANTS; \
+configure it with -DVYN_CHECK_INVARIANTS=OFF to make the package\")\n")
+  set(CPACK_PRE_BUILD_SCRIPTS ${refuse})
+endif()
 include(CPack)

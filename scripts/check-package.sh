@@ -21,6 +21,18 @@ if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache >/dev/null; th
   export CMAKE_CXX_COMPILER_LAUNCHER=ccache
 fi
 
+# The package is built without the test build's invariant checks: vyn_db is built again without
+# them for the install and the Debian package, and with them once more on the way out.
+if grep -q '^VYN_CHECK_INVARIANTS:BOOL=ON$' "$vyn_build/CMakeCache.txt"; then
+  restore_checks() {
+    cmake "$vyn_build" -DVYN_CHECK_INVARIANTS=ON >/dev/null &&
+      cmake --build "$vyn_build" --target vyn_db >/dev/null
+  }
+  trap restore_checks EXIT
+  cmake "$vyn_build" -DVYN_CHECK_INVARIANTS=OFF >/dev/null
+  cmake --build "$vyn_build" --target vyn_db
+fi
+
 # guide-begin install
 cmake --install "$vyn_build" --prefix "$prefix" --strip
 # guide-end install

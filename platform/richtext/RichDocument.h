@@ -1,5 +1,7 @@
 #pragma once
 
+// The rich document: paragraphs of formatted runs, what the RTF codec reads and writes.
+
 #include <QColor>
 #include <QString>
 

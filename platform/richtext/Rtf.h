@@ -1,5 +1,7 @@
 #pragma once
 
+// The RTF codec: recognising, reading and writing RTF, and its plain text.
+
 #include "platform/richtext/RichDocument.h"
 
 #include <QByteArray>
