@@ -3,7 +3,8 @@
 #include "platform/db/postgres/Connection.h"
 
 #include "platform/db/Driver.h"
-#include "platform/db/sqlite/Connection.h"
+#include "platform/db/keyset/Dialect.h"
+#include "platform/db/keyset/WriteBack.h"
 
 namespace vyn::postgres {
 
@@ -112,7 +113,7 @@ void Connection::Prepare()
     Exec(QStringLiteral("SET DateStyle = 'ISO, YMD'"));
     if (!m_schema.isEmpty())
         Exec(QStringLiteral("SELECT set_config('search_path', ?, false)"),
-             {Param{sqlite::Quote(m_schema).toUtf8(), false, 25, false}});
+             {Param{keyset::Quote(m_schema).toUtf8(), false, 25, false}});
 }
 
 void Connection::EnsureConnected()
@@ -218,10 +219,7 @@ void Connection::Fail(PGresult* r, const QString& label)
             QStringLiteral("Lost the connection to server '%1': %2").arg(m_server, message),
             dekConnection);
     if (state == QLatin1String("55P03") || state == QLatin1String("40P01"))
-        throw EDatabaseError(
-            QStringLiteral("Table '%1' is locked by another user; gave up after %2 ms")
-                .arg(label, QString::number(LockTimeoutMs())),
-            dekLocked);
+        throw keyset::LockedError(label);
     TDatabaseErrorKind kind = dekSql;
     if (state == QLatin1String("23505")) {
         kind = dekKeyViolation;

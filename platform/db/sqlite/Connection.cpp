@@ -3,6 +3,7 @@
 #include "platform/db/sqlite/Connection.h"
 
 #include "platform/db/Driver.h"
+#include "platform/db/keyset/WriteBack.h"
 #include "platform/db/sqlite/Types.h"
 
 #include <QFile>
@@ -11,13 +12,6 @@
 #include <thread>
 
 namespace vyn::sqlite {
-
-QString Quote(const QString& ident)
-{
-    QString q = ident;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
 
 namespace {
 
@@ -126,10 +120,7 @@ void FailOn(sqlite3* db, int rc, const QString& label)
     switch (rc & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        throw EDatabaseError(
-            QStringLiteral("Table '%1' is locked by another user; gave up after %2 ms")
-                .arg(label, QString::number(LockTimeoutMs())),
-            dekLocked);
+        throw keyset::LockedError(label);
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
         throw EDatabaseError(QStringLiteral("'%1' is not a table file").arg(label), dekConnection);
