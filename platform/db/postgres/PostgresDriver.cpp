@@ -145,4 +145,6 @@ std::unique_ptr<TDriver> MakePostgresDriver()
     return std::make_unique<PostgresDriver>();
 }
 
+VYN_REGISTER_DRIVER(MakePostgresDriver)
+
 } // namespace vyn::postgres

@@ -29,7 +29,7 @@ QString TablePath(const QString& folder, const QString& tableName)
 class ParadoxDriver : public TDriver
 {
 public:
-    QString Name() const override { return QStringLiteral("PARADOX"); }
+    QString Name() const override { return DefaultDriverName(); }
 
     std::unique_ptr<TTableCursor> OpenTable(const QString& Folder, const QString& TableName,
                                             bool ReadOnly) override
@@ -152,5 +152,7 @@ std::unique_ptr<TDriver> MakeParadoxDriver()
 {
     return std::make_unique<ParadoxDriver>();
 }
+
+VYN_REGISTER_DRIVER(MakeParadoxDriver)
 
 } // namespace vyn::sqlite
