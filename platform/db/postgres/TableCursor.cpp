@@ -383,9 +383,12 @@ void TableCursor::KeyViolation(const EDatabaseError& e)
     const QString name =
         primary ? QString()
                 : (constraint.startsWith(prefix) ? constraint.mid(prefix.size()) : constraint);
-    if (const TIndexDef* d = r.Rows() > 0 ? defs.Find(name) : nullptr)
-        throw KeyViolationOf(*d, m_label);
-    throw EDatabaseError(e.Message(), dekKeyViolation);
+    if (const TIndexDef* d = r.Rows() > 0 ? defs.Find(name) : nullptr) {
+        EDatabaseError error = KeyViolationOf(*d, m_label);
+        error.SetNative(e.NativeCode(), e.NativeText());
+        throw error;
+    }
+    throw e;
 }
 
 // --- Indexes ---------------------------------------------------------------------------------
@@ -483,7 +486,7 @@ void TableCursor::AddIndex(const TIndexDef& Def)
         throw EDatabaseError(
             QStringLiteral("Table '%1': records share a key of unique index '%2'; it was not made")
                 .arg(m_label, Def.Name),
-            dekKeyViolation);
+            dekKeyViolation, nullptr, e.NativeCode(), e.NativeText());
     }
 }
 

@@ -494,7 +494,7 @@ void ParadoxCursor::AddIndex(const TIndexDef& Def)
         throw EDatabaseError(
             QStringLiteral("Table '%1': records share a key of unique index '%2'; it was not made")
                 .arg(m_label, Def.Name),
-            dekKeyViolation);
+            dekKeyViolation, nullptr, e.NativeCode(), e.NativeText());
     }
     tx.Commit();
 }
@@ -518,7 +518,7 @@ TBookmark ParadoxCursor::Insert(std::vector<Variant>& Values)
     } catch (const EDatabaseError& e) {
         if (e.Kind() != dekKeyViolation)
             throw;
-        KeyViolation(e);
+        KeyViolation(e, Values, nullptr);
     }
 }
 
@@ -530,34 +530,48 @@ TBookmark ParadoxCursor::Update(const TBookmark& KeyBytes, const std::vector<Var
     } catch (const EDatabaseError& e) {
         if (e.Kind() != dekKeyViolation)
             throw;
-        KeyViolation(e);
+        const Key own = Decode(KeyBytes);
+        KeyViolation(e, Values, &own);
     }
 }
 
-void ParadoxCursor::KeyViolation(const EDatabaseError& e)
+void ParadoxCursor::KeyViolation(const EDatabaseError& e, const std::vector<Variant>& values,
+                                 const Key* own)
 {
-    // SQLite names the columns ("UNIQUE constraint failed: People.Last, People.First").
-    const QString message = e.Message();
-    const int colon = int(message.lastIndexOf(QStringLiteral("failed: ")));
-    QStringList columns;
-    if (colon >= 0)
-        for (const QString& part : message.mid(colon + 8).split(QLatin1Char(','))) {
-            const QString col = part.trimmed();
-            columns << col.mid(col.lastIndexOf(QLatin1Char('.')) + 1);
-        }
+    // The unique index (or primary key) of which another record holds the posted values, by
+    // the index's own comparison; nulls never match.
     TIndexDefs defs;
     GetIndexDefs(defs);
-    for (int i = 0; i < defs.Count(); ++i) {
-        const TIndexDef& d = defs.Items(i);
-        if (!d.Options.Contains(ixUnique) || d.FieldList().size() != columns.size())
-            continue;
-        bool same = true;
-        for (int c = 0; same && c < columns.size(); ++c)
-            same = d.FieldList()[c].compare(columns[c], Qt::CaseInsensitive) == 0;
-        if (same)
-            throw KeyViolationOf(d, m_label);
-    }
-    throw EDatabaseError(QStringLiteral("Key violation: %1").arg(message), dekKeyViolation);
+    const TIndexDef* index = keyset::ViolatedIndex(defs, [&](const TIndexDef& d) {
+        QStringList conds;
+        Params params;
+        for (const QString& name : d.FieldList()) {
+            const int col = m_defs.IndexOf(name);
+            if (col < 0 || size_t(col) >= values.size())
+                return false;
+            QString c = Quote(m_defs.Items(col).Name);
+            if (d.IsCaseInsensitive(name))
+                c += QStringLiteral(" COLLATE NOCASE");
+            conds << c + QStringLiteral("=?");
+            params.push_back({values[size_t(col)], m_defs.Items(col).DataType, 0});
+        }
+        if (own) {
+            conds << RowidName() + QStringLiteral("<>?");
+            params.push_back({Variant(static_cast<long long>(own->rowid)), ftInteger, 0});
+        }
+        StatementLease s = m_conn->Prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+                                               .arg(Quote(m_table), conds.join(QStringLiteral(" AND "))));
+        BindAll(*s, params);
+        return s->Step();
+    });
+    EDatabaseError error =
+        index ? KeyViolationOf(*index, m_label)
+              : EDatabaseError(
+                    QStringLiteral("Key violation: table '%1' already has a record with this key")
+                        .arg(m_label),
+                    dekKeyViolation);
+    error.SetNative(e.NativeCode(), e.NativeText());
+    throw error;
 }
 
 QString ParadoxCursor::SoleTable(Connection& c, const QString& label, const QString& schema)

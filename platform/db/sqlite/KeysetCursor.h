@@ -99,6 +99,8 @@ protected:
     void CheckUnchanged(const Key& k, const std::vector<Variant>& original, const QString& what);
 
     static void BindAll(Statement& s, const Params& params);
+    // The name the cursor's statements give the table's row number.
+    const QString& RowidName() const { return m_rowid; }
 
     std::shared_ptr<Connection> m_conn;
     QString m_label;
@@ -151,8 +153,10 @@ public:
     static TFieldDefs ReadColumns(Connection& c, const QString& schema, const QString& table);
 
 private:
-    // A key violation raised again naming the unique index (or primary key) it broke.
-    [[noreturn]] void KeyViolation(const EDatabaseError& e);
+    // A key violation raised again naming the unique index (or primary key) that another
+    // record (not own) holds the posted values of.
+    [[noreturn]] void KeyViolation(const EDatabaseError& e, const std::vector<Variant>& values,
+                                   const Key* own);
 
     QString m_table;
 };
