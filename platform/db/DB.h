@@ -40,6 +40,9 @@ using TBookmark = QByteArray;
 [[noreturn]] void DatabaseError(const QString& Message, const TComponent* Component = nullptr);
 [[noreturn]] void DatabaseError(TDatabaseErrorKind Kind, const QString& Message,
                                 const TComponent* Component = nullptr);
+// Raises a driver's error again for a component: its kind and the engine's own code and text
+// kept, the message started with the component's name.
+[[noreturn]] void DatabaseError(const EDatabaseError& Cause, const TComponent* Component);
 
 QString FieldTypeName(TFieldType Type);
 

@@ -337,7 +337,7 @@ void TCursorDataSet::InternalOpen()
         // One that already names its component (this dataset or its database) stays as it is.
         if (e.Component())
             throw;
-        DatabaseError(e.Kind(), e.Message(), this);
+        DatabaseError(e, this);
     }
     undo.Dismiss();
     m_crack = Crack::Bof;
@@ -458,7 +458,7 @@ void TCursorDataSet::InternalPost(TRecordBuffer& Buffer, const std::vector<Varia
         Buffer.Key = Inserting ? m_cursor->Insert(values)
                                : m_cursor->Update(Buffer.Key, Columns(Original), values);
     } catch (const EDatabaseError& e) {
-        DatabaseError(e.Kind(), e.Message(), this);
+        DatabaseError(e, this);
     }
     for (size_t i = 0; i < values.size() && i < Buffer.Values.size(); ++i)
         Buffer.Values[i] = values[i];
@@ -470,7 +470,7 @@ void TCursorDataSet::InternalDelete(const TRecordBuffer& Buffer)
     try {
         m_cursor->Delete(Buffer.Key, Columns(Buffer.Values));
     } catch (const EDatabaseError& e) {
-        DatabaseError(e.Kind(), e.Message(), this);
+        DatabaseError(e, this);
     }
 }
 
@@ -609,7 +609,7 @@ void TTable::SetOrder(const QString& FieldNames, const QString& IndexName)
         m_indexName = oldName;
         if (e.Component())
             throw;
-        DatabaseError(e.Kind(), e.Message(), this);
+        DatabaseError(e, this);
     }
     InvalidateCounts();
     First();
@@ -667,7 +667,7 @@ void TTable::WithCursor(const std::function<void(TTableCursor&)>& Action)
     } catch (const EDatabaseError& e) {
         if (e.Component())
             throw;
-        DatabaseError(e.Kind(), e.Message(), this);
+        DatabaseError(e, this);
     }
 }
 
@@ -838,7 +838,7 @@ void TTable::CreateTable()
     try {
         db->Driver().CreateTable(db->Directory(), m_tableName, FieldDefs(), m_indexDefs);
     } catch (const EDatabaseError& e) {
-        DatabaseError(e.Kind(), e.Message(), this);
+        DatabaseError(e, this);
     }
 }
 
@@ -999,7 +999,7 @@ int TQuery::ExecSQL()
     try {
         m_rowsAffected = db->Driver().ExecSQL(db->Directory(), m_sql->Text(), BoundParams());
     } catch (const EDatabaseError& e) {
-        DatabaseError(e.Kind(), e.Message(), this);
+        DatabaseError(e, this);
     }
     return m_rowsAffected;
 }

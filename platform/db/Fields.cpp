@@ -27,6 +27,16 @@ void DatabaseError(TDatabaseErrorKind Kind, const QString& Message, const TCompo
     throw EDatabaseError(Message, Kind, Component);
 }
 
+void DatabaseError(const EDatabaseError& Cause, const TComponent* Component)
+{
+    try {
+        DatabaseError(Cause.Kind(), Cause.Message(), Component);
+    } catch (EDatabaseError& e) {
+        e.SetNative(Cause.NativeCode(), Cause.NativeText());
+        throw;
+    }
+}
+
 QString FieldTypeName(TFieldType Type)
 {
     return EnumInfo<TFieldType>().Name(int(Type));

@@ -7,6 +7,8 @@
 #include "platform/db/keyset/WriteBack.h"
 #include "platform/db/postgres/Types.h"
 
+#include <optional>
+
 namespace vyn::postgres {
 
 using keyset::Quote;
@@ -327,27 +329,34 @@ TBookmark TableCursor::Update(const TBookmark& Key, const std::vector<Variant>& 
     keyset::Params params;
     const QStringList sets =
         keyset::ChangedFields(SqlDialect(), m_defs, Original, Values, params);
-    Transaction tx(*m_conn);
-    CheckUnchanged(key, Original, QStringLiteral("edit"));
-    keyset::Params where;
-    const QString cond = m_seek.IdentityCondition(key, where);
-    params.insert(params.end(), where.begin(), where.end());
-    Result r;
-    try {
-        r = sets.isEmpty() ? Exec(m_select + QStringLiteral(" WHERE ") + cond, where)
-                           : Exec(keyset::UpdateStatement(m_ref, sets, cond) +
-                                      QStringLiteral(" RETURNING ") + m_returning,
-                                  params);
-    } catch (const EDatabaseError& e) {
-        if (e.Kind() != dekKeyViolation)
-            throw;
-        KeyViolation(e);
+    std::optional<EDatabaseError> violation;
+    {
+        Transaction tx(*m_conn);
+        CheckUnchanged(key, Original, QStringLiteral("edit"));
+        keyset::Params where;
+        const QString cond = m_seek.IdentityCondition(key, where);
+        params.insert(params.end(), where.begin(), where.end());
+        Result r;
+        try {
+            r = sets.isEmpty() ? Exec(m_select + QStringLiteral(" WHERE ") + cond, where)
+                               : Exec(keyset::UpdateStatement(m_ref, sets, cond) +
+                                          QStringLiteral(" RETURNING ") + m_returning,
+                                      params);
+        } catch (const EDatabaseError& e) {
+            if (e.Kind() != dekKeyViolation)
+                throw;
+            violation = e;
+        }
+        if (!violation) {
+            TCursorRecord stored;
+            ReadRow(r, 0, stored);
+            tx.Commit();
+            Values = stored.Values;
+            return stored.Key;
+        }
     }
-    TCursorRecord stored;
-    ReadRow(r, 0, stored);
-    tx.Commit();
-    Values = stored.Values;
-    return stored.Key;
+    // The failed transaction is rolled back before the index it broke is looked up.
+    KeyViolation(*violation);
 }
 
 void TableCursor::Delete(const TBookmark& Key, const std::vector<Variant>& Original)
