@@ -3,8 +3,9 @@
 # there as an application of its own (its CMakeLists.txt finds the installed package), runs
 # its self-test offscreen, checks that a program linked with Vyn::db_sqlite only has that
 # driver and one linked with Vyn::Vyn every driver built, and makes the Debian package with
-# cpack. Then checks the build without libpq: configures the tree with pkg-config hidden (so no
-# PostgreSQL driver), builds the db layer and its tests only, and runs them. Fails on any error.
+# cpack. Then checks the build without libpq: configures the tree where pkg-config finds no
+# libpq (so no PostgreSQL driver), builds the db layer and its tests only, and runs them. Fails
+# on any error.
 # Called by scripts/run-tests.sh after the tests, on a built build/. Works in
 # build/package-check/, made afresh each run.
 set -euo pipefail
@@ -71,17 +72,23 @@ if [ -n "$reference" ] && ! dpkg-deb -c "$deb" | grep -q '/reference/index.html$
   exit 1
 fi
 
-# The build without libpq: pkg-config hidden, so the PostgreSQL driver is left out; the db layer
-# and its tests only, run without a server.
+# The build without libpq: pkg-config finds no libpq (its search path is an empty folder), so
+# the PostgreSQL driver is left out; the db layer and its tests only, run without a server.
 nolibpq=$work/without-libpq
-cmake -S "$VYN_ROOT" -B "$nolibpq" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON -DVYN_BUILD_BENCH=OFF \
+mkdir -p "$work/no-pkgconfig"
+PKG_CONFIG_LIBDIR=$work/no-pkgconfig PKG_CONFIG_PATH= \
+  cmake -S "$VYN_ROOT" -B "$nolibpq" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVYN_BUILD_BENCH=OFF \
   ${CMAKE_CXX_COMPILER_LAUNCHER:+-DCMAKE_CXX_COMPILER_LAUNCHER=$CMAKE_CXX_COMPILER_LAUNCHER} >/dev/null
 grep -q '^VYN_WITH_POSTGRES:BOOL=OFF' "$nolibpq/CMakeCache.txt" ||
-  { echo "Without pkg-config the PostgreSQL driver was still configured" >&2; exit 1; }
+  { echo "Without libpq the PostgreSQL driver was still configured" >&2; exit 1; }
 cmake --build "$nolibpq" --target vyn_db_tests
 if grep -rqs 'libpq\|LIBPQ' "$nolibpq/VynConfig.cmake"; then
   echo "The package config of a build without libpq still looks for it" >&2
+  exit 1
+fi
+if grep 'CPACK_DEBIAN_PACKAGE_DEPENDS' "$nolibpq/CPackConfig.cmake" | grep -q 'libpq\|pkgconf'; then
+  echo "The Debian package of a build without libpq still depends on it" >&2
   exit 1
 fi
 (unset VYN_PG_SOCKET; QT_QPA_PLATFORM=offscreen "$nolibpq/tests/db/vyn_db_tests" --gtest_brief=1)
