@@ -2,6 +2,8 @@
 
 #include "platform/db/DBTables.h"
 
+#include "platform/db/Driver.h"
+
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/TypInfo.h"
 #include "platform/core/Unit.h"
@@ -49,7 +51,7 @@ AliasMap ReadAliasFile()
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             section = line.mid(1, line.size() - 2).trimmed();
-            result[Upper(section)].first = QStringLiteral("PARADOX");
+            result[Upper(section)].first = DefaultDriverName();
             continue;
         }
         if (section.isEmpty() || !line.contains(QLatin1Char('=')))
@@ -210,7 +212,7 @@ void TSession::AddAlias(const QString& Name, const QString& Driver, TStrings* Li
     if (IsAlias(Name))
         DatabaseError(dekKeyViolation, QStringLiteral("Alias '%1' already exists").arg(Name));
     FindDriver(Driver); // an unknown driver fails before anything is stored
-    const QString driver = Driver.isEmpty() ? QStringLiteral("PARADOX") : Driver.toUpper();
+    const QString driver = Driver.isEmpty() ? DefaultDriverName() : Driver.toUpper();
     const QStringList params = List ? List->ToStringList() : QStringList();
     for (const QString& p : params)
         if (p.contains(QLatin1Char('\n')) || p.contains(QLatin1Char('\r')))
