@@ -2,11 +2,10 @@
 
 #include "platform/db/DBTables.h"
 
-#include "platform/db/Driver.h"
-
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/TypInfo.h"
 #include "platform/core/Unit.h"
+#include "platform/db/Driver.h"
 
 #include <QDir>
 #include <QFile>
