@@ -6,8 +6,14 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 # The library's layers, lowest first, and the folders whose headers they publish.
-set(VYN_PACKAGE_LAYERS core db ui richtext richedit_control dbctrls common dataset menus
-                       richedit listfield)
+set(VYN_PACKAGE_LAYERS core db db_sqlite ui richtext richedit_control dbctrls common dataset
+                       menus richedit listfield)
+# The database drivers built (each registers itself when its archive is linked).
+set(VYN_PACKAGE_DRIVERS db_sqlite)
+if(VYN_WITH_POSTGRES)
+  list(INSERT VYN_PACKAGE_LAYERS 3 db_postgres)
+  list(APPEND VYN_PACKAGE_DRIVERS db_postgres)
+endif()
 set(VYN_PACKAGE_FOLDERS platform/core platform/db platform/ui platform/richtext
                         platform/dbctrls common dataset menus richedit listfield)
 set(VYN_PACKAGE_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Vyn)
@@ -44,10 +50,22 @@ foreach(folder IN LISTS VYN_PACKAGE_FOLDERS)
        ${PROJECT_SOURCE_DIR}/${folder}/*.h)
   foreach(header IN LISTS headers)
     get_filename_component(sub ${header} DIRECTORY)
+    # A driver left out of the build leaves its headers out of the package.
+    if(folder STREQUAL "platform/db" AND sub STREQUAL "postgres" AND NOT VYN_WITH_POSTGRES)
+      continue()
+    endif()
     install(FILES ${folder}/${header} DESTINATION ${VYN_INSTALL_INCLUDEDIR}/${folder}/${sub})
   endforeach()
 endforeach()
 
+# What the drivers built need besides SQLite, found as the library's own build finds it.
+set(VYN_PACKAGE_DRIVER_DEPENDENCIES "")
+if(VYN_WITH_POSTGRES)
+  string(CONCAT VYN_PACKAGE_DRIVER_DEPENDENCIES
+    "# The PostgreSQL driver's client library.\n"
+    "find_dependency(PkgConfig)\n"
+    "pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)")
+endif()
 configure_package_config_file(cmake/VynConfig.cmake.in
   ${PROJECT_BINARY_DIR}/VynConfig.cmake INSTALL_DESTINATION ${VYN_PACKAGE_CMAKEDIR})
 # 0.x: a minor version may change the interface.
@@ -76,7 +94,19 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION libdevel)
 # Static libraries: what they need at link and run time is what the -dev packages bring.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-base-dev (>= 6.4), libsqlite3-dev (>= 3.31), libpq-dev, pkgconf")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-base-dev (>= 6.4), libsqlite3-dev (>= 3.31)")
+# The PostgreSQL driver's client library, found by the CMake package through pkg-config.
+if(VYN_WITH_POSTGRES)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libpq-dev, pkgconf")
+endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cmake (>= 3.25), g++ (>= 4:12), fonts-liberation2")
 set(CPACK_OUTPUT_FILE_PREFIX ${PROJECT_BINARY_DIR}/packages)
+# The package's datasets do not check their invariants: a tree built with the checks (a test
+# build) makes no package. scripts/check-package.sh configures build/ without them first.
+if(VYN_CHECK_INVARIANTS)
+  set(refuse ${PROJECT_BINARY_DIR}/RefuseCheckedPackage.cmake)
+  file(WRITE ${refuse} "message(FATAL_ERROR \"This tree is built with VYN_CHECK_INVARIANTS; \
+configure it with -DVYN_CHECK_INVARIANTS=OFF to make the package\")\n")
+  set(CPACK_PRE_BUILD_SCRIPTS ${refuse})
+endif()
 include(CPack)

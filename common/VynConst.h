@@ -1,5 +1,7 @@
 #pragma once
 
+// The library's texts: one catalogue of what its forms, menus and messages say.
+
 #include <QString>
 
 namespace vyn {

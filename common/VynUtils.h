@@ -1,5 +1,7 @@
 #pragma once
 
+// General routines of the library: a published string property by name, Enter as Tab.
+
 #include "platform/ui/Keys.h"
 
 #include <QString>

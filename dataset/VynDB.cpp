@@ -74,21 +74,28 @@ void TVynApp::CheckBrowseModeAll()
         for (int j = 0; j < db->DataSetCount(); ++j) {
             TDataSet* ds = db->DataSets(j);
             // A failed post goes on with the next dataset, but the user hears of it: the edit
-            // would otherwise be lost without a word.
-            auto report = [ds](const QString& cause) {
+            // would otherwise be lost without a word. The error keeps what the cause said of
+            // itself (its kind, the engine's code and text); one that is no database error is
+            // dekGeneral.
+            auto report = [ds](const QString& cause, const EDatabaseError* dbCause) {
                 const QString name = ds->Name().isEmpty() ? ds->ClassName() : ds->Name();
                 const QString message = cause.startsWith(name + QStringLiteral(": "))
                                             ? cause
                                             : name + QStringLiteral(": ") + cause;
-                HandleEventException(ds, EDatabaseError(message));
+                HandleEventException(ds, dbCause ? EDatabaseError(message, dbCause->Kind(), ds,
+                                                                  dbCause->NativeCode(),
+                                                                  dbCause->NativeText())
+                                                 : EDatabaseError(message, dekGeneral, ds));
             };
             try {
                 if (ds->Active())
                     ds->CheckBrowseMode();
+            } catch (const EDatabaseError& e) {
+                report(e.Message(), &e);
             } catch (const Exception& e) {
-                report(e.Message());
+                report(e.Message(), nullptr);
             } catch (const std::exception& e) {
-                report(QString::fromUtf8(e.what()));
+                report(QString::fromUtf8(e.what()), nullptr);
             }
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+// The application coordinator (VynApp) and the cloning of the current record.
+
 #include "platform/core/Object.h"
 #include "platform/db/DataSet.h"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// Dataset functions: a component's datasets, a form's datasets opened by Tag, re-reading
+// that keeps the record, and the hooks that make field editors.
+
 #include "platform/db/DB.h"
 
 #include <QString>

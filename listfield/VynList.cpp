@@ -38,10 +38,7 @@ void TVynListField::UpdateMaxValue()
 {
     const int last = m_values->Count() - 1;
     if (last > 32767)
-        DatabaseError(
-            QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
-                .arg(QString::number(double(last), 'g', 15), DisplayName(),
-                     QStringLiteral("-32768"), QStringLiteral("32767")));
+        RangeError(double(last), -32768, 32767);
     SetMaxValue(last);
 }
 
@@ -88,7 +85,7 @@ void TVynListField::SetAsString(const QString& Value)
     }
     const int code = m_values->IndexOf(Value);
     if (code < 0)
-        DatabaseError(QStringLiteral("Invalid value for field '%1'").arg(DisplayName()));
+        InvalidValue();
     SetAsInteger(code);
 }
 

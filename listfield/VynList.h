@@ -1,5 +1,7 @@
 #pragma once
 
+// The value-list field (a code shown as a line of text) and its data-aware combo boxes.
+
 #include "platform/db/Fields.h"
 #include "platform/dbctrls/DBCtrls.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The library's data-aware rich edit, and search and replace that walks through records.
+
 #include "menus/VynPopup.h"
 #include "platform/dbctrls/DBRichEdit.h"
 #include "platform/ui/Forms.h"

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Checks Vyn as others get it: installs build/ into a fresh prefix, builds examples/minimal
 # there as an application of its own (its CMakeLists.txt finds the installed package), runs
-# its self-test offscreen, and makes the Debian package with cpack. Fails on any error.
+# its self-test offscreen, checks that a program linked with Vyn::db_sqlite only has that
+# driver and one linked with Vyn::Vyn every driver built, and makes the Debian package with
+# cpack. Then checks the build without libpq: configures the tree where pkg-config finds no
+# libpq (so no PostgreSQL driver), builds the db layer and its tests only, and runs them. Fails
+# on any error.
 # Called by scripts/run-tests.sh after the tests, on a built build/. Works in
 # build/package-check/, made afresh each run.
 set -euo pipefail
@@ -21,6 +25,18 @@ if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache >/dev/null; th
   export CMAKE_CXX_COMPILER_LAUNCHER=ccache
 fi
 
+# The package is built without the test build's invariant checks: vyn_db is built again without
+# them for the install and the Debian package, and with them once more on the way out.
+if grep -q '^VYN_CHECK_INVARIANTS:BOOL=ON$' "$vyn_build/CMakeCache.txt"; then
+  restore_checks() {
+    cmake "$vyn_build" -DVYN_CHECK_INVARIANTS=ON >/dev/null &&
+      cmake --build "$vyn_build" --target vyn_db >/dev/null
+  }
+  trap restore_checks EXIT
+  cmake "$vyn_build" -DVYN_CHECK_INVARIANTS=OFF >/dev/null
+  cmake --build "$vyn_build" --target vyn_db
+fi
+
 # guide-begin install
 cmake --install "$vyn_build" --prefix "$prefix" --strip
 # guide-end install
@@ -37,6 +53,26 @@ cmake --build minimal/build
 QT_QPA_PLATFORM=offscreen minimal/build/Minimal --selftest
 # guide-end build-app
 
+# The registry of a program holds exactly the drivers it links.
+cp -r "$VYN_ROOT/tests/package" drivers
+cmake -S drivers -B drivers/build -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build drivers/build
+expect_all=PARADOX
+if grep -q db_postgres drivers/build/Drivers.txt; then
+  expect_all=$(printf 'PARADOX\nPOSTGRESQL')
+fi
+check_drivers() { # <program> <expected names, one a line>
+  local got
+  got=$(drivers/build/"$1")
+  if [ "$got" != "$2" ]; then
+    echo "$1 lists the drivers [$(echo $got)], expected [$(echo $2)]" >&2
+    exit 1
+  fi
+  echo "$1: drivers $(echo $got)"
+}
+check_drivers drivers_sqlite PARADOX
+check_drivers drivers_all "$expect_all"
+
 # guide-begin deb
 (cd "$vyn_build" && cpack -G DEB)
 # guide-end deb
@@ -47,3 +83,25 @@ if [ -n "$reference" ] && ! dpkg-deb -c "$deb" | grep -q '/reference/index.html$
   echo "The Debian package lacks the API reference" >&2
   exit 1
 fi
+
+# The build without libpq: pkg-config finds no libpq (its search path is an empty folder), so
+# the PostgreSQL driver is left out; the db layer and its tests only, run without a server.
+nolibpq=$work/without-libpq
+mkdir -p "$work/no-pkgconfig"
+PKG_CONFIG_LIBDIR=$work/no-pkgconfig PKG_CONFIG_PATH= \
+  cmake -S "$VYN_ROOT" -B "$nolibpq" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVYN_BUILD_BENCH=OFF \
+  ${CMAKE_CXX_COMPILER_LAUNCHER:+-DCMAKE_CXX_COMPILER_LAUNCHER=$CMAKE_CXX_COMPILER_LAUNCHER} >/dev/null
+grep -q '^VYN_WITH_POSTGRES:BOOL=OFF' "$nolibpq/CMakeCache.txt" ||
+  { echo "Without libpq the PostgreSQL driver was still configured" >&2; exit 1; }
+cmake --build "$nolibpq" --target vyn_db_tests
+if grep -rqs 'libpq\|LIBPQ' "$nolibpq/VynConfig.cmake"; then
+  echo "The package config of a build without libpq still looks for it" >&2
+  exit 1
+fi
+if grep 'CPACK_DEBIAN_PACKAGE_DEPENDS' "$nolibpq/CPackConfig.cmake" | grep -q 'libpq\|pkgconf'; then
+  echo "The Debian package of a build without libpq still depends on it" >&2
+  exit 1
+fi
+(unset VYN_PG_SOCKET; QT_QPA_PLATFORM=offscreen "$nolibpq/tests/db/vyn_db_tests" --gtest_brief=1)
+echo "Without libpq: the db layer and its tests build and pass"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Components: owners and owned, names, free notification and component state.
+
 #include "platform/core/Object.h"
 #include "platform/core/Set.h"
 

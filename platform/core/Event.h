@@ -1,5 +1,7 @@
 #pragma once
 
+// Event handler types: assignable, testable, copyable and callable.
+
 #include <array>
 #include <cstring>
 #include <functional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The error classes of every layer, the database error with its kinds, and Abort.
+
 #include <QByteArray>
 #include <QString>
 #include <exception>
@@ -96,6 +98,15 @@ private:
     QString m_nativeCode;
     QString m_nativeText;
 };
+
+// Raises EDatabaseError; with a component, the message starts with its name. The library
+// always names the kind; the form without one is for applications (it raises dekGeneral).
+[[noreturn]] void DatabaseError(const QString& Message, const TComponent* Component = nullptr);
+[[noreturn]] void DatabaseError(TDatabaseErrorKind Kind, const QString& Message,
+                                const TComponent* Component = nullptr);
+// Raises Cause again as the error of Component: its kind and the engine's code and text kept,
+// its message starting with the component's name.
+[[noreturn]] void DatabaseError(const EDatabaseError& Cause, const TComponent* Component);
 
 // Silent exception: stops an operation without a message box.
 [[noreturn]] void Abort();

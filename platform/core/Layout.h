@@ -1,5 +1,7 @@
 #pragma once
 
+// Reading a stored layout into a form or data module and the components it names.
+
 #include <QByteArray>
 #include <QString>
 #include <functional>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Objects and their class information: published properties, fields and methods, named
+// enumerations, and the class registry.
+
 #include <QString>
 #include <QStringList>
 #include <any>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Finally: the scope guard that stands in for a "finally" block.
+
 #include <exception>
 #include <utility>
 

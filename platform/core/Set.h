@@ -1,5 +1,7 @@
 #pragma once
 
+// Set<Enum>: the toolkit's small set type, with its ordinal bit layout.
+
 #include <cstdint>
 #include <initializer_list>
 #include <type_traits>

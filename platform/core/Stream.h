@@ -1,5 +1,7 @@
 #pragma once
 
+// Streams: the memory and string streams that fields and layouts read and write.
+
 #include "platform/core/Object.h"
 
 #include <QByteArray>

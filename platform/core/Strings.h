@@ -1,5 +1,7 @@
 #pragma once
 
+// String lists: TStrings and the sortable TStringList with its change events.
+
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
 

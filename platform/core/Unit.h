@@ -1,5 +1,7 @@
 #pragma once
 
+// Units: their start-up and shutdown steps, run in order of registration and reversed.
+
 #include <QString>
 #include <QStringList>
 #include <initializer_list>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Variant: the one value type of fields and parameters; Null and unassigned are values of
+// their own.
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>

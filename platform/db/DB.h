@@ -12,8 +12,6 @@
 
 namespace vyn {
 
-class TComponent;
-
 VYN_ENUM(TFieldType, ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat,
          ftCurrency, ftBCD, ftDate, ftTime, ftDateTime, ftBytes, ftVarBytes, ftAutoInc, ftBlob,
          ftMemo, ftGraphic, ftFmtMemo)
@@ -35,11 +33,6 @@ VYN_ENUM(TBookmarkFlag, bfCurrent, bfBOF, bfEOF, bfInserted)
 
 // A bookmark names a record by its key, not by its position. An empty one names nothing.
 using TBookmark = QByteArray;
-
-// Raises EDatabaseError; with a component, the message starts with its name.
-[[noreturn]] void DatabaseError(const QString& Message, const TComponent* Component = nullptr);
-[[noreturn]] void DatabaseError(TDatabaseErrorKind Kind, const QString& Message,
-                                const TComponent* Component = nullptr);
 
 QString FieldTypeName(TFieldType Type);
 

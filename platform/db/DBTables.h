@@ -1,6 +1,7 @@
 #pragma once
 
-// Tables, databases and the session with its aliases.
+// Tables, queries and the dataset over a driver's cursor they share; databases; the session
+// with its aliases.
 
 #include "platform/core/Component.h"
 #include "platform/core/Strings.h"
@@ -124,6 +125,7 @@ protected:
     int InternalRecNo(const TBookmark& Key) const override;
     bool InternalLocate(const QStringList& FieldNames, const std::vector<Variant>& Values,
                         std::vector<Variant>& Found, TBookmark& FoundKey) override;
+    void CheckInvariants() const override;
 
 private:
     enum class Crack { Bof, Eof, OnRecord };
@@ -335,6 +337,8 @@ public:
     TSession& operator*() const { return *Get(); }
     operator TSession*() const { return Get(); }
     static TSession* Get();
+    // The default session if one was made; none is made for asking.
+    static TSession* Existing();
     static void Free();
 };
 inline constexpr TSessionRef Session{};

@@ -4,8 +4,19 @@
 #include "platform/core/TypInfo.h"
 #include "platform/db/DataSource.h"
 
+#include <QTextStream>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+
+#ifdef VYN_CHECK_INVARIANTS
+// Checks the window's invariants as the operation ends, however it ends.
+#define VYN_CHECK_INVARIANTS_ON_EXIT()                                                             \
+    const auto checkOnExit = Finally([this] { VerifyInvariants(); })
+#else
+#define VYN_CHECK_INVARIANTS_ON_EXIT() static_cast<void>(0)
+#endif
 
 namespace vyn {
 
@@ -213,6 +224,7 @@ int TDataSet::SlotCount() const
 
 void TDataSet::SetActive(bool Value)
 {
+    VYN_CHECK_INVARIANTS_ON_EXIT();
     if (ComponentState().Contains(csLoading)) {
         m_pendingOpen = Value;
         return;
@@ -450,6 +462,7 @@ const TRecordBuffer* TDataSet::ActiveBuffer() const
 
 void TDataSet::SetBufferCount(int Value)
 {
+    VYN_CHECK_INVARIANTS_ON_EXIT();
     Value = std::max(1, Value);
     if (Value == m_bufferCount)
         return;
@@ -493,6 +506,7 @@ void TDataSet::UpdateCursorPos()
 
 void TDataSet::Resync(TResyncMode Mode)
 {
+    VYN_CHECK_INVARIANTS_ON_EXIT();
     // The record may stand elsewhere now: its position is counted again when asked.
     m_recNoCache = -1;
     TRecordBuffer rec;
@@ -519,10 +533,88 @@ void TDataSet::Resync(TResyncMode Mode)
     DataEvent(deDataSetChange, 0);
 }
 
+// --- Invariants ------------------------------------------------------------------------------
+
+bool TDataSet::InvariantsChecked()
+{
+#ifdef VYN_CHECK_INVARIANTS
+    return true;
+#else
+    return false;
+#endif
+}
+
+void TDataSet::InvariantBroken(const char* Invariant, const QString& Detail) const
+{
+    QString text;
+    QTextStream(&text) << "vyn: dataset invariant broken: " << Invariant << " ("
+                       << (Name().isEmpty() ? ClassName() : Name()) << ", state "
+                       << EnumInfo<TDataSetState>().Name(int(m_state)) << "): " << Detail;
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::abort();
+}
+
+void TDataSet::VerifyInvariants() const
+{
+    // They hold for an open dataset: one that opens or closes is between states.
+    if (Active())
+        CheckInvariants();
+}
+
+void TDataSet::CheckInvariants() const
+{
+    const int size = int(m_buffers.size());
+    const char* inside = "active record inside the window";
+    if (size == 0 ? m_active != 0 : (m_active < 0 || m_active >= size))
+        InvariantBroken(
+            inside, QStringLiteral("active record %1 of a window of %2").arg(m_active).arg(size));
+
+    const char* insert = "insert position <-> insert state";
+    if ((m_state == dsInsert) != (m_insertedAt >= 0))
+        InvariantBroken(insert, QStringLiteral("insert position %1").arg(m_insertedAt));
+    if (m_insertedAt >= 0) {
+        if (m_insertedAt != m_active || m_insertedAt >= size)
+            InvariantBroken(insert, QStringLiteral("insert position %1, active record %2 of %3")
+                                        .arg(m_insertedAt)
+                                        .arg(m_active)
+                                        .arg(size));
+        const TRecordBuffer& b = m_buffers[size_t(m_insertedAt)];
+        if ((b.Flag != bfInserted && b.Flag != bfEOF) || !b.Key.isEmpty())
+            InvariantBroken(insert,
+                            QStringLiteral("the new record is flagged %1 and has %2 key")
+                                .arg(EnumInfo<TBookmarkFlag>().Name(int(b.Flag)),
+                                     b.Key.isEmpty() ? QStringLiteral("no") : QStringLiteral("a")));
+    }
+    const bool editing = m_state == dsEdit;
+    if (editing && size == 0)
+        InvariantBroken(inside, QStringLiteral("editing without a record"));
+    if (editing ? m_original.size() != m_buffers[size_t(m_active)].Values.size()
+                : !m_original.empty())
+        InvariantBroken(
+            insert,
+            QStringLiteral("%1 values as read kept beside the record").arg(m_original.size()));
+
+    for (int i = 0; i < size; ++i) {
+        if (i == m_insertedAt)
+            continue;
+        const TRecordBuffer& b = m_buffers[size_t(i)];
+        if (b.Flag == bfInserted || b.Flag == bfEOF)
+            InvariantBroken(insert, QStringLiteral("record %1 of the window is flagged new, the "
+                                                   "insert position is %2")
+                                        .arg(i)
+                                        .arg(m_insertedAt));
+        if (b.Key.isEmpty())
+            InvariantBroken("bookmark <-> cursor",
+                            QStringLiteral("stored record %1 of the window has no key").arg(i));
+    }
+}
+
 // --- Moves -----------------------------------------------------------------------------------
 
 void TDataSet::First()
 {
+    VYN_CHECK_INVARIANTS_ON_EXIT();
     CheckBrowseMode();
     DoBeforeScroll();
     ClearBuffers();
@@ -547,6 +639,7 @@ void TDataSet::TrackRecNo(int Moved)
 
 void TDataSet::Last()
 {
+    VYN_CHECK_INVARIANTS_ON_EXIT();
     CheckBrowseMode();
     DoBeforeScroll();
     ClearBuffers();
@@ -572,6 +665,7 @@ void TDataSet::Last()
 
 int TDataSet::MoveBy(int Distance)
 {
+    VYN_CHECK_INVARIANTS_ON_EXIT();
     CheckBrowseMode();
     if (Distance == 0 || m_buffers.empty()) {
         if (m_buffers.empty()) {
@@ -696,6 +790,7 @@ void TDataSet::InternalInitRecord(TRecordBuffer& Buffer)
 
 void TDataSet::Edit()
 {
+    VYN_CHECK_INVARIANTS_ON_EXIT();
     if (m_state == dsEdit || m_state == dsInsert)
         return;
     CheckActive();
@@ -718,6 +813,7 @@ void TDataSet::Edit()
 
 void TDataSet::Insert()
 {
+    VYN_CHECK_INVARIANTS_ON_EXIT();
     CheckActive();
     CheckBrowseMode();
     CheckCanModify();
@@ -756,6 +852,7 @@ void TDataSet::StartInsertedRecord(int at)
 
 void TDataSet::Append()
 {
+    VYN_CHECK_INVARIANTS_ON_EXIT();
     CheckActive();
     CheckBrowseMode();
     CheckCanModify();
@@ -800,6 +897,7 @@ void TDataSet::CheckRequiredFields()
 
 void TDataSet::Post()
 {
+    VYN_CHECK_INVARIANTS_ON_EXIT();
     UpdateRecord();
     if (m_state != dsEdit && m_state != dsInsert)
         return;
@@ -830,6 +928,7 @@ void TDataSet::Post()
 
 void TDataSet::Cancel()
 {
+    VYN_CHECK_INVARIANTS_ON_EXIT();
     if (m_state != dsEdit && m_state != dsInsert)
         return;
     DataEvent(deCheckBrowseMode, 0);
@@ -873,6 +972,7 @@ void TDataSet::DropInsertedRecord()
 
 void TDataSet::Delete()
 {
+    VYN_CHECK_INVARIANTS_ON_EXIT();
     CheckActive();
     if (m_state == dsInsert) {
         Cancel();
@@ -890,18 +990,42 @@ void TDataSet::Delete()
         m_buffers[size_t(m_active)].Values = m_original;
     // Deleted as read: every value is compared with the stored record first.
     LoadDeferred(m_buffers[size_t(m_active)]);
+    const TBookmark deleted = m_buffers[size_t(m_active)].Key;
     InternalDelete(m_buffers[size_t(m_active)]);
     InvalidateCounts();
     m_original.clear();
     UpdateCursorPos();
     SetState(dsBrowse);
-    Resync({});
+    // The record is deleted: a window that cannot be re-read now (another program holds the
+    // table) must not report the delete as failed; the deleted record just leaves the window.
+    try {
+        Resync({});
+    } catch (const EDatabaseError&) {
+        DropFromWindow(deleted);
+    }
     DoAfterDelete();
     DoAfterScroll();
 }
 
+void TDataSet::DropFromWindow(const TBookmark& Key)
+{
+    const auto gone = std::find_if(m_buffers.begin(), m_buffers.end(),
+                                   [&Key](const TRecordBuffer& b) { return b.Key == Key; });
+    if (gone != m_buffers.end()) {
+        if (gone - m_buffers.begin() < m_active)
+            --m_active;
+        m_buffers.erase(gone);
+    }
+    m_active = std::clamp(m_active, 0, std::max(0, int(m_buffers.size()) - 1));
+    if (m_buffers.empty())
+        m_bof = m_eof = true;
+    UpdateCursorPos();
+    DataEvent(deDataSetChange, 0);
+}
+
 void TDataSet::CheckBrowseMode()
 {
+    VYN_CHECK_INVARIANTS_ON_EXIT();
     CheckActive();
     DataEvent(deCheckBrowseMode, 0);
     if (m_state == dsEdit || m_state == dsInsert) {
@@ -915,6 +1039,7 @@ void TDataSet::CheckBrowseMode()
 
 void TDataSet::Refresh()
 {
+    VYN_CHECK_INVARIANTS_ON_EXIT();
     CheckBrowseMode();
     UpdateCursorPos();
     InternalRefresh();
@@ -933,6 +1058,7 @@ TBookmark TDataSet::GetBookmark() const
 
 void TDataSet::GotoBookmark(const TBookmark& Bookmark)
 {
+    VYN_CHECK_INVARIANTS_ON_EXIT();
     if (Bookmark.isEmpty())
         return;
     CheckBrowseMode();
@@ -1017,6 +1143,7 @@ Variant TDataSet::Lookup(const QString& KeyFields, const std::vector<Variant>& K
 
 bool TDataSet::Locate(const QString& KeyFields, const std::vector<Variant>& KeyValues)
 {
+    VYN_CHECK_INVARIANTS_ON_EXIT();
     CheckBrowseMode();
     std::vector<Variant> found;
     TBookmark key;
@@ -1052,6 +1179,7 @@ void TDataSet::SetFieldValue(TField* Field, const Variant& Value)
     TRecordBuffer* buf = ActiveBuffer();
     if (!buf || Field->m_slot < 0 || Field->m_slot >= int(buf->Values.size()))
         DatabaseError(
+            dekState,
             QStringLiteral("Field '%1' has no value in this state").arg(Field->DisplayName()),
             this);
     Variant& slot = buf->Values[size_t(Field->m_slot)];

@@ -1,5 +1,8 @@
 #pragma once
 
+// The dataset: its state machine, buffer window, events and link notifications, over the hooks
+// a driver's dataset implements.
+
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Variant.h"
@@ -36,6 +39,19 @@ class TDataSetAccess;
 // A dataset: the state machine, the window of record buffers around the current record, the
 // events and the link notifications. A driver's dataset implements the protected Internal...
 // hooks and GetRecord; every rule lives here.
+//
+// The window's invariants, true of an open dataset whenever a public operation returns or raises:
+//  - active record inside the window: the active record indexes a buffer of the window (0 when
+//    the window is empty);
+//  - insert position <-> insert state: the dataset is in insert state exactly when it holds an
+//    insert position; that is the active record, flagged new (bfInserted, bfEOF when appended)
+//    and without a key, and no other record of the window is flagged new. The values as read
+//    are kept beside the record while it is edited, and only then;
+//  - bookmark <-> cursor: every stored record of the window carries its key, the bookmark that
+//    puts the cursor back on it; a cursor dataset's cursor stands on a record exactly when it
+//    holds a key.
+// Built with VYN_CHECK_INVARIANTS, each public operation checks them as it ends, and a broken
+// one aborts the program naming it.
 class TDataSet : public TComponent
 {
     VYN_CLASS(TDataSet, TComponent)
@@ -133,6 +149,8 @@ public:
     int BufferCount() const { return m_bufferCount; }
     int ActiveRecord() const { return m_active; }
     int BufferedRecords() const { return int(m_buffers.size()); }
+    // Whether this build checks the invariants (VYN_CHECK_INVARIANTS).
+    static bool InvariantsChecked();
 
     void Loaded() override;
     void AdoptChild(TComponent* Child) override;
@@ -169,6 +187,11 @@ protected:
                                 std::vector<Variant>& Found, TBookmark& FoundKey);
     // The records changed in number or order: RecordCount and RecNo are counted again.
     void InvalidateCounts() const;
+
+    // Checks the invariants above, aborting on a broken one; a descendant adds its own.
+    virtual void CheckInvariants() const;
+    // Reports the broken invariant, naming the dataset, and aborts.
+    [[noreturn]] void InvariantBroken(const char* Invariant, const QString& Detail) const;
 
     // --- Scroll control for descendants and the library's own routines.
     void DoBeforeScroll();
@@ -264,6 +287,10 @@ private:
     bool m_pendingChange = false;
     bool m_pendingLayout = false;
     void DropInsertedRecord();
+    // CheckInvariants, while the dataset is open.
+    void VerifyInvariants() const;
+    // Takes the record of that key out of the window, after it was deleted.
+    void DropFromWindow(const TBookmark& Key);
     void StartInsertedRecord(int at);
 
     // Lookup fields follow their lookup datasets through these.

@@ -1,5 +1,7 @@
 #pragma once
 
+// Data sources and data links: how controls and other datasets hear of a dataset's changes.
+
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/db/DB.h"

@@ -3,9 +3,6 @@
 
 #include "platform/db/Driver.h"
 
-#include "platform/db/postgres/PostgresDriver.h"
-#include "platform/db/sqlite/ParadoxDriver.h"
-
 #include <algorithm>
 #include <map>
 
@@ -17,12 +14,8 @@ int g_lockTimeoutMs = 5000;
 
 std::map<QString, std::unique_ptr<TDriver>>& Drivers()
 {
-    static std::map<QString, std::unique_ptr<TDriver>> drivers = [] {
-        std::map<QString, std::unique_ptr<TDriver>> d;
-        d.emplace(QStringLiteral("PARADOX"), sqlite::MakeParadoxDriver());
-        d.emplace(QStringLiteral("POSTGRESQL"), postgres::MakePostgresDriver());
-        return d;
-    }();
+    // Filled by the drivers' static initialisers, whatever their order.
+    static std::map<QString, std::unique_ptr<TDriver>> drivers;
     return drivers;
 }
 
@@ -91,13 +84,40 @@ EDatabaseError KeyViolationOf(const TIndexDef& Index, const QString& Label)
         dekKeyViolation);
 }
 
+QString DefaultDriverName()
+{
+    return QStringLiteral("PARADOX");
+}
+
 TDriver& FindDriver(const QString& Name)
 {
-    const QString key = Name.isEmpty() ? QStringLiteral("PARADOX") : Name.toUpper();
+    const QString key = Name.isEmpty() ? DefaultDriverName() : Name.toUpper();
     auto it = Drivers().find(key);
-    if (it == Drivers().end())
-        throw EDatabaseError(QStringLiteral("Driver '%1' not found").arg(Name), dekNotFound);
-    return *it->second;
+    if (it != Drivers().end())
+        return *it->second;
+#ifdef VYN_DRIVERS_LEFT_OUT
+    // "NAME: how to get it" for each driver the build left out.
+    for (const QString& line : QStringLiteral(VYN_DRIVERS_LEFT_OUT).split(QLatin1Char('\n')))
+        if (line.section(QLatin1Char(':'), 0, 0).trimmed() == key)
+            throw EDatabaseError(
+                QStringLiteral("Driver '%1' is not built into this copy of Vyn: %2")
+                    .arg(key, line.section(QLatin1Char(':'), 1).trimmed()),
+                dekNotFound);
+#endif
+    throw EDatabaseError(
+        QStringLiteral("Driver '%1' not found; the drivers in this program: %2. A driver built "
+                       "with Vyn is in a program that links its CMake target "
+                       "(Vyn::db_<engine>, or Vyn::Vyn for all)")
+            .arg(Name, DriverNames().join(QStringLiteral(", "))),
+        dekNotFound);
+}
+
+QStringList DriverNames()
+{
+    QStringList names;
+    for (const auto& entry : Drivers())
+        names << entry.first;
+    return names;
 }
 
 void RegisterDriver(std::unique_ptr<TDriver> Driver)

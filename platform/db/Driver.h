@@ -141,9 +141,21 @@ EDatabaseError KeyViolationOf(const TIndexDef& Index, const QString& Label);
 // The names of the parameters (":Name") of a statement, in order of first use.
 QStringList ParseParamNames(const QString& Sql);
 
-// Drivers by name ("PARADOX"); raises EDatabaseError for an unknown one.
+// The driver an alias without one uses: the one for folders of table files.
+QString DefaultDriverName();
+// Drivers by name (empty: the default one); raises EDatabaseError for one not in the program,
+// saying how to get it.
 TDriver& FindDriver(const QString& Name);
 void RegisterDriver(std::unique_ptr<TDriver> Driver);
+// The names of the drivers in the program, sorted.
+QStringList DriverNames();
+
+// Registers a driver from a static initialiser of its source file: a driver is in a program
+// when its archive is linked (whole, as Vyn's CMake targets link every archive).
+#define VYN_REGISTER_DRIVER(Make)                                                                  \
+    namespace {                                                                                    \
+    [[maybe_unused]] const bool vynDriverRegistered = (::vyn::RegisterDriver(Make()), true);       \
+    }
 
 // How long a write waits for a table that another connection holds locked.
 int LockTimeoutMs();

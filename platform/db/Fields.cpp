@@ -14,19 +14,6 @@
 
 namespace vyn {
 
-void DatabaseError(const QString& Message, const TComponent* Component)
-{
-    DatabaseError(dekGeneral, Message, Component);
-}
-
-void DatabaseError(TDatabaseErrorKind Kind, const QString& Message, const TComponent* Component)
-{
-    if (Component && !Component->Name().isEmpty())
-        throw EDatabaseError(QStringLiteral("%1: %2").arg(Component->Name(), Message), Kind,
-                             Component);
-    throw EDatabaseError(Message, Kind, Component);
-}
-
 QString FieldTypeName(TFieldType Type)
 {
     return EnumInfo<TFieldType>().Name(int(Type));
@@ -37,11 +24,11 @@ QString FieldTypeName(TFieldType Type)
 TFieldDef& TFieldDefs::Add(const QString& Name, TFieldType DataType, int Size, bool Required)
 {
     if (Name.trimmed().isEmpty())
-        DatabaseError(QStringLiteral("A field needs a name"));
+        DatabaseError(dekInvalidValue, QStringLiteral("A field needs a name"));
     if (IndexOf(Name) >= 0)
-        DatabaseError(QStringLiteral("Duplicate field name '%1'").arg(Name));
+        DatabaseError(dekInvalidValue, QStringLiteral("Duplicate field name '%1'").arg(Name));
     if (DataType == ftString && Size <= 0)
-        DatabaseError(QStringLiteral("String field '%1' needs a size").arg(Name));
+        DatabaseError(dekInvalidValue, QStringLiteral("String field '%1' needs a size").arg(Name));
     m_defs.emplace_back(Name, DataType, Size, Required);
     m_defs.back().FieldNo = int(m_defs.size());
     return m_defs.back();
@@ -211,7 +198,8 @@ void TField::SetLookupDataSet(TDataSet* Value)
     if (Value == m_lookupDataSet)
         return;
     if (Value == m_dataSet && Value)
-        DatabaseError(QStringLiteral("Field '%1' cannot look itself up in its own dataset")
+        DatabaseError(dekInvalidValue,
+                      QStringLiteral("Field '%1' cannot look itself up in its own dataset")
                           .arg(DisplayName()));
     ChangeReference(m_lookupDataSet, Value);
     m_lookupDataSet = Value;
@@ -336,6 +324,15 @@ void TField::ConvertError(const QString& TypeName) const
     DatabaseError(
         dekInvalidValue,
         QStringLiteral("Cannot access field '%1' as type %2").arg(DisplayName(), TypeName));
+}
+
+void TField::RangeError(double Value, double Min, double Max) const
+{
+    DatabaseError(
+        dekInvalidValue,
+        QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
+            .arg(QString::number(Value, 'g', 15), DisplayName(), QString::number(Min, 'g', 15),
+                 QString::number(Max, 'g', 15)));
 }
 
 void TField::InvalidValue() const
@@ -703,10 +700,7 @@ void TIntegerField::CheckRange(std::int64_t Value) const
         hi = TypeMax();
     }
     if (Value < lo || Value > hi)
-        DatabaseError(
-            QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
-                .arg(QString::number(double(Value), 'g', 15), DisplayName(),
-                     QString::number(double(lo), 'g', 15), QString::number(double(hi), 'g', 15)));
+        RangeError(double(Value), double(lo), double(hi));
 }
 
 void TIntegerField::SetAsInteger(int Value)
@@ -1125,7 +1119,8 @@ TBlobField::TBlobField(TComponent* AOwner) : TField(AOwner)
 void TBlobField::SetBlobType(TFieldType Value)
 {
     if (Value != ftBlob && Value != ftMemo && Value != ftGraphic && Value != ftFmtMemo)
-        DatabaseError(QStringLiteral("%1 is not a blob type").arg(FieldTypeName(Value)), this);
+        DatabaseError(dekInvalidValue,
+                      QStringLiteral("%1 is not a blob type").arg(FieldTypeName(Value)), this);
     SetDataType(Value);
 }
 
@@ -1231,7 +1226,8 @@ const TClassInfo& DefaultFieldClass(TFieldType Type)
     case ftUnknown:
         break;
     }
-    DatabaseError(QStringLiteral("Field type %1 is not supported").arg(FieldTypeName(Type)));
+    DatabaseError(dekInvalidValue,
+                  QStringLiteral("Field type %1 is not supported").arg(FieldTypeName(Type)));
 }
 
 VYN_REGISTER_CLASS(TField)

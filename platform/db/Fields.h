@@ -1,5 +1,7 @@
 #pragma once
 
+// Fields by type, field and index definitions.
+
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Strings.h"
@@ -233,6 +235,8 @@ protected:
 
     [[noreturn]] void ConvertError(const QString& TypeName) const;
     [[noreturn]] void InvalidValue() const;
+    // Value lies outside Min..Max.
+    [[noreturn]] void RangeError(double Value, double Min, double Max) const;
     void SetDataType(TFieldType Value) { m_dataType = Value; }
     void Notification(TComponent* AComponent, TOperation Operation) override;
 

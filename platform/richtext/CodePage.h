@@ -1,5 +1,7 @@
 #pragma once
 
+// The code pages of RTF text: decoding them to Unicode, encoding Windows-1252.
+
 #include <QString>
 
 #include <cstddef>

@@ -6,7 +6,8 @@ QString RichParagraph::Text() const
 {
     QString s;
     for (const RichRun& r : runs)
-        s += r.text;
+        if (!r.format.hidden)
+            s += r.text;
     return s;
 }
 
@@ -34,8 +35,7 @@ QString RichDocument::PlainText() const
     for (size_t i = 0; i < m_paras.size(); ++i) {
         if (i)
             s += QLatin1Char('\n');
-        for (const RichRun& r : m_paras[i].runs)
-            s += r.text;
+        s += m_paras[i].Text();
     }
     return s;
 }

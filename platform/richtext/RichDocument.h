@@ -1,5 +1,7 @@
 #pragma once
 
+// The rich document: paragraphs of formatted runs, what the RTF codec reads and writes.
+
 #include <QColor>
 #include <QString>
 
@@ -17,6 +19,9 @@ struct RichCharFormat
     bool underline = false;
     bool strikeOut = false;
     QColor color; // invalid: automatic (the window text colour)
+    // Hidden text (RTF's \v): kept and written back, but neither shown nor part of the plain
+    // text.
+    bool hidden = false;
 
     int SizePoints() const { return sizeHalfPoints / 2; }
 
@@ -89,6 +94,7 @@ struct RichParagraph
     RichParaFormat format;
     std::vector<RichRun> runs;
 
+    // The text shown: hidden runs left out.
     QString Text() const;
     bool operator==(const RichParagraph&) const = default;
 };
@@ -109,7 +115,8 @@ public:
     void AppendText(const QString& text, const RichCharFormat& format = {});
     void AppendParagraph(const RichParaFormat& format = {});
 
-    // One position per character and one per paragraph break: paragraphs joined by '\n'.
+    // One position per shown character and one per paragraph break: paragraphs joined by '\n',
+    // hidden runs left out (a paragraph of hidden text alone is an empty line).
     QString PlainText() const;
 
     bool operator==(const RichDocument&) const = default;

@@ -123,7 +123,13 @@ protected:
 
     QMimeData* createMimeDataFromSelection() const override
     {
-        QMimeData* data = QTextEdit::createMimeDataFromSelection();
+        // Qt's own mime data lists only the formats it makes itself until one of them is read:
+        // copied into plain mime data, the RTF added here is offered too, to this editor's paste
+        // as to other programs.
+        const std::unique_ptr<QMimeData> own(QTextEdit::createMimeDataFromSelection());
+        auto* data = new QMimeData;
+        for (const QString& format : own->formats())
+            data->setData(format, own->data(format));
         const QTextCursor c = textCursor();
         const QByteArray rtf = WriteRtf(ExtractDocument(*document(), c.selectionStart(),
                                                         c.selectionEnd(), m_owner->DefaultFont()));

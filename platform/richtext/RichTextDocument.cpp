@@ -1,5 +1,6 @@
 #include "platform/richtext/RichTextDocument.h"
 
+#include "platform/richtext/Rtf.h"
 #include "platform/ui/Graphics.h"
 
 #include <QTextBlock>
@@ -8,6 +9,8 @@
 #include <QTextList>
 
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace vyn::richtext {
 
@@ -88,6 +91,36 @@ RichNumbering NumberingOf(const QTextBlock& Block)
 int TwipsOf(const QTextBlockFormat& f, int Prop, double Units)
 {
     return f.hasProperty(Prop) ? f.intProperty(Prop) : int(std::lround(Units * kTwipsPerUnit));
+}
+
+// Hidden runs as a format property holds them: a number of their own, and the runs as RTF.
+QVariant PackHidden(const std::vector<RichRun>& Runs)
+{
+    static int serial = 0;
+    RichDocument d;
+    d.AppendParagraph();
+    for (const RichRun& r : Runs)
+        d.AppendText(r.text, r.format);
+    return QVariantList{++serial, WriteRtf(d)};
+}
+
+int HiddenId(const QTextFormat& f, int Prop)
+{
+    return f.hasProperty(Prop) ? f.property(Prop).toList().value(0).toInt() : 0;
+}
+
+std::vector<RichRun> UnpackHidden(const QTextFormat& f, int Prop)
+{
+    if (!f.hasProperty(Prop))
+        return {};
+    RichDocument d = ReadRtf(f.property(Prop).toList().value(1).toByteArray());
+    return d.Paragraphs().empty() ? std::vector<RichRun>{} : d.Paragraphs().front().runs;
+}
+
+void AppendRuns(RichDocument& Doc, const std::vector<RichRun>& Runs)
+{
+    for (const RichRun& r : Runs)
+        Doc.AppendText(r.text, r.format);
 }
 
 QTextBlockFormat BlockFormatOf(QTextBlockFormat f, const RichParaFormat& p)
@@ -218,8 +251,31 @@ void InsertDocument(QTextCursor& Cursor, const RichDocument& Doc, bool Whole)
         }
         if (i > 0 || Whole)
             SetParaFormat(Cursor, p.format);
-        for (const RichRun& r : p.runs)
-            Cursor.insertText(EditorText(r.text), CharFormatOf(r.format));
+        const auto lastShown = std::find_if(p.runs.rbegin(), p.runs.rend(),
+                                            [](const RichRun& r) { return !r.format.hidden; });
+        std::vector<RichRun> hidden;
+        for (const RichRun& r : p.runs) {
+            if (r.format.hidden) {
+                hidden.push_back(r);
+                continue;
+            }
+            QTextCharFormat f = CharFormatOf(r.format);
+            if (!hidden.empty())
+                f.setProperty(HiddenBefore, PackHidden(hidden));
+            hidden.clear();
+            if (&r == &*lastShown && lastShown != p.runs.rbegin())
+                f.setProperty(HiddenAfter,
+                              PackHidden(std::vector<RichRun>(lastShown.base(), p.runs.end())));
+            Cursor.insertText(EditorText(r.text), f);
+        }
+        if (lastShown == p.runs.rend() && !hidden.empty()) {
+            // Nothing shown carries them: the paragraph does, after what it held already.
+            QTextBlockFormat b;
+            std::vector<RichRun> all = UnpackHidden(Cursor.blockFormat(), HiddenAtEnd);
+            all.insert(all.end(), hidden.begin(), hidden.end());
+            b.setProperty(HiddenAtEnd, PackHidden(all));
+            Cursor.mergeBlockFormat(b);
+        }
     }
 }
 
@@ -227,19 +283,46 @@ RichDocument ExtractDocument(const QTextDocument& Doc, int From, int To, const Q
 {
     RichDocument out;
     const bool whole = From == 0 && To >= Doc.characterCount() - 1;
-    if (whole && Doc.blockCount() == 1 && Doc.firstBlock().length() == 1)
+    if (whole && Doc.blockCount() == 1 && Doc.firstBlock().length() == 1 &&
+        !Doc.firstBlock().blockFormat().hasProperty(HiddenAtEnd))
         return out;
-    for (QTextBlock b = Doc.findBlock(From); b.isValid() && b.position() <= To; b = b.next()) {
+    const QTextBlock first = Doc.findBlock(From);
+    // Hidden runs come back once: those before text at its first carrier, those after it at its
+    // last carrier lying wholly in the range, those ending a paragraph at the first paragraph
+    // carrying them.
+    std::unordered_map<int, int> lastAfter; // number -> position of its last carrier
+    for (QTextBlock b = first; b.isValid() && b.position() <= To; b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (const int id = HiddenId(frag.charFormat(), HiddenAfter))
+                lastAfter[id] = frag.position();
+        }
+    }
+    std::unordered_set<int> seen;
+    for (QTextBlock b = first; b.isValid() && b.position() <= To; b = b.next()) {
         out.AppendParagraph(ParaFormatOf(b));
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
+            const QTextCharFormat cf = frag.charFormat();
+            const int fragEnd = frag.position() + frag.length();
+            const int before = HiddenId(cf, HiddenBefore);
+            if (before && seen.insert(before).second && frag.position() >= From &&
+                frag.position() < To)
+                AppendRuns(out, UnpackHidden(cf, HiddenBefore));
             const int start = std::max(From, frag.position());
-            const int end = std::min(To, frag.position() + frag.length());
+            const int end = std::min(To, fragEnd);
             if (start >= end)
                 continue;
             out.AppendText(frag.text().mid(start - frag.position(), end - start),
-                           RichCharFormatOf(frag.charFormat(), Default));
+                           RichCharFormatOf(cf, Default));
+            const int after = HiddenId(cf, HiddenAfter);
+            if (after && fragEnd <= To && lastAfter[after] == frag.position())
+                AppendRuns(out, UnpackHidden(cf, HiddenAfter));
         }
+        const QTextBlockFormat bf = b.blockFormat();
+        const int atEnd = HiddenId(bf, HiddenAtEnd);
+        if (atEnd && seen.insert(atEnd).second && b.position() + b.length() - 1 <= To)
+            AppendRuns(out, UnpackHidden(bf, HiddenAtEnd));
     }
     return out;
 }

@@ -3,6 +3,12 @@
 // Between the codec's document model and a QTextDocument, for the rich edit control. The
 // editor keeps what RTF says exactly (indents in twips, the font name as written, the numbering
 // kind) in properties of its formats, and shows an equivalent in Qt's own terms.
+//
+// Hidden text is not in the editor's text at all: its runs ride on the shown text beside them,
+// in a property of that text's format (before or after it), or of the paragraph's format when
+// the paragraph shows nothing. Each such property carries a number of its own, so text typed
+// into or split from the text that carries it (taking its format) still gives the hidden runs
+// back once, where they stood.
 
 #include "platform/richtext/RichDocument.h"
 
@@ -25,6 +31,9 @@ enum Property : int {
     NumberStyle,
     NumberLevel,
     NumberStart,
+    HiddenBefore, // character format: hidden runs before the first text carrying them
+    HiddenAfter,  // character format: hidden runs after the last text carrying them
+    HiddenAtEnd,  // block format: hidden runs ending the paragraph
 };
 
 // Text as the editor holds it: every paragraph break one '\n', and no character that the

@@ -1,5 +1,7 @@
 #pragma once
 
+// The RTF codec: recognising, reading and writing RTF, and its plain text.
+
 #include "platform/richtext/RichDocument.h"
 
 #include <QByteArray>
@@ -17,6 +19,9 @@ bool IsRtf(const QString& data);
 // Paragraphs: every \par closes one; text after the last \par makes a final paragraph only when
 // it holds characters, so "a\par" is one paragraph, "a\par b" two, and "{\rtf1 }" none.
 // \line is U+2028 inside the paragraph, \tab is '\t'.
+// Hidden text (\v) is read into hidden runs; a nested table's \nonesttables fallback is not
+// read. A paragraph's \ls naming a list that the list tables do not define takes its own \pn
+// numbering, or a bullet without one.
 RichDocument ReadRtf(const QByteArray& data);
 RichDocument ReadRtf(const QString& data);
 

@@ -76,6 +76,7 @@ enum class Cmd : uint8_t {
     UlNone,
     Strike,
     Cf,
+    Hidden,
     // paragraph format
     Pard,
     Ql,
@@ -135,6 +136,8 @@ const std::unordered_map<std::string_view, CmdInfo>& CommandTable()
                                  "panose",       "falt",       "fname",       "defchp",
                                  "defpap",       "pnseclvl",   "protusertbl", "wgrffmtfilter"})
             t[name] = {Cmd::Skip};
+        // What a reader without nested tables shows in their place; this one reads them.
+        t["nonesttables"] = {Cmd::Skip};
         for (const char* name : {"fldrslt", "field", "shprslt", "result"})
             t[name] = {Cmd::Text};
         const std::pair<const char*, CmdInfo> rest[] = {
@@ -185,6 +188,7 @@ const std::unordered_map<std::string_view, CmdInfo>& CommandTable()
             {"strike", {Cmd::Strike}},
             {"striked", {Cmd::Strike}},
             {"cf", {Cmd::Cf}},
+            {"v", {Cmd::Hidden}},
             {"pard", {Cmd::Pard}},
             {"ql", {Cmd::Ql}},
             {"qc", {Cmd::Qc}},
@@ -253,6 +257,7 @@ struct CharState
     bool underline = false;
     bool strike = false;
     int color = -1; // index into the colour table; -1: automatic
+    bool hidden = false;
 };
 
 struct ParaState
@@ -444,7 +449,7 @@ template <bool kBuild> void Parser<kBuild>::Run()
                         AddChar(*s++); // settles the run's format first
                     m_runText.append(
                         QLatin1StringView(reinterpret_cast<const char*>(s), qsizetype(m_p - s)));
-                } else {
+                } else if (!m_st.ch.hidden) {
                     m_text.append(QLatin1StringView(reinterpret_cast<const char*>(s), len));
                 }
                 m_paraHasText = true;
@@ -882,6 +887,9 @@ void Parser<kBuild>::Dispatch(std::string_view word, bool hasParam, int param)
     case Cmd::Cf:
         m_st.ch.color = param;
         break;
+    case Cmd::Hidden:
+        m_st.ch.hidden = on;
+        break;
     case Cmd::Pard:
         m_st.para = ParaState{};
         break;
@@ -936,7 +944,8 @@ void Parser<kBuild>::Dispatch(std::string_view word, bool hasParam, int param)
         break;
     case Cmd::Cell:
         AddChar('\t');
-        m_cellTab = dest == Dest::Text;
+        // A hidden cell's tab stays in its hidden run.
+        m_cellTab = dest == Dest::Text && !m_st.ch.hidden;
         return;
     case Cmd::Char:
         AddChar(char16_t(info.arg));
@@ -947,7 +956,8 @@ void Parser<kBuild>::Dispatch(std::string_view word, bool hasParam, int param)
     if constexpr (kBuild) {
         if (info.cmd == Cmd::F || info.cmd == Cmd::Plain || info.cmd == Cmd::Fs ||
             info.cmd == Cmd::B || info.cmd == Cmd::I || info.cmd == Cmd::Ul ||
-            info.cmd == Cmd::UlNone || info.cmd == Cmd::Strike || info.cmd == Cmd::Cf)
+            info.cmd == Cmd::UlNone || info.cmd == Cmd::Strike || info.cmd == Cmd::Cf ||
+            info.cmd == Cmd::Hidden)
             m_formatDirty = true;
     }
 }
@@ -1059,6 +1069,7 @@ template <bool kBuild> RichCharFormat Parser<kBuild>::ResolveFormat() const
     f.italic = m_st.ch.italic;
     f.underline = m_st.ch.underline;
     f.strikeOut = m_st.ch.strike;
+    f.hidden = m_st.ch.hidden;
     if (m_st.ch.color >= 0 && m_st.ch.color < int(m_colors.size()))
         f.color = m_colors[size_t(m_st.ch.color)];
     return f;
@@ -1073,15 +1084,21 @@ template <bool kBuild> RichParaFormat Parser<kBuild>::ResolveParagraph() const
     f.fi = p.fi;
     f.ri = p.ri;
     if (p.ls > 0) {
-        RichNumbering n{RichNumberStyle::Bullet, p.ilvl, 1};
+        const ListLevels* levels = nullptr;
         if (const auto o = m_overrides.find(p.ls); o != m_overrides.end()) {
-            if (const auto l = m_lists.find(o->second); l != m_lists.end() && !l->second.empty()) {
-                const ListLevel& lvl = l->second[std::min(size_t(p.ilvl), l->second.size() - 1)];
-                n.style = RichNumberStyle(lvl.nfc);
-                n.start = lvl.start;
-            }
+            if (const auto l = m_lists.find(o->second); l != m_lists.end() && !l->second.empty())
+                levels = &l->second;
         }
-        f.numbering = n;
+        if (levels) {
+            const ListLevel& lvl = (*levels)[std::min(size_t(p.ilvl), levels->size() - 1)];
+            f.numbering = RichNumbering{RichNumberStyle(lvl.nfc), p.ilvl, lvl.start};
+        } else if (!p.pn.IsNone()) {
+            // A list the tables do not define: the paragraph's own legacy numbering says what
+            // it shows.
+            f.numbering = p.pn;
+        } else {
+            f.numbering = RichNumbering{RichNumberStyle::Bullet, p.ilvl, 1};
+        }
     } else {
         f.numbering = p.pn;
     }
@@ -1117,7 +1134,7 @@ template <bool kBuild> void Parser<kBuild>::AddChar(char16_t c)
             }
         }
         m_runText += QChar(c);
-    } else {
+    } else if (!m_st.ch.hidden) {
         m_text += QChar(c);
     }
 }

@@ -261,6 +261,8 @@ void Writer::WriteCharFormat(const RichCharFormat& f)
     if (m_cur.color != f.color) {
         Word("cf", f.color.isValid() ? m_colorIndex.value(f.color.rgb()) : 0);
     }
+    if (m_cur.hidden != f.hidden)
+        f.hidden ? Word("v") : Word("v", 0);
     m_cur = f;
 }
 
@@ -277,6 +279,11 @@ QByteArray Writer::Write()
         for (const RichRun& r : p.runs) {
             WriteCharFormat(r.format);
             WriteText(r.text);
+        }
+        if (m_cur.hidden) {
+            // A hidden paragraph mark joins the paragraph to the next in other programs.
+            Word("v", 0);
+            m_cur.hidden = false;
         }
         m_out += "\\par\n";
         m_delimit = false;

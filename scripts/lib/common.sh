@@ -61,6 +61,21 @@ vyn_step() {
   echo "== $title took $((took / 60))m$((took % 60))s"
 }
 
+# The test builds (build/ and the sanitizer tree) check the dataset window's invariants after
+# every operation; a broken one aborts naming it. The package is built without the checks
+# (scripts/check-package.sh).
+VYN_TEST_BUILD_OPTIONS=(-DVYN_CHECK_INVARIANTS=ON)
+
+# Configures <dir> again with the test builds' options when its cache lacks them.
+vyn_ensure_test_options() {
+  local dir=$1
+  grep -q '^VYN_CHECK_INVARIANTS:BOOL=ON$' "$dir/CMakeCache.txt" 2>/dev/null && return 0
+  if ! cmake "$dir" "${VYN_TEST_BUILD_OPTIONS[@]}" >"$dir/configure.log" 2>&1; then
+    cat "$dir/configure.log" >&2
+    return 1
+  fi
+}
+
 # The sanitizer tree: clang with AddressSanitizer and UndefinedBehaviorSanitizer, tests and
 # libFuzzer targets in one build folder, reused by later runs.
 VYN_SAN_DIR=build-san
@@ -69,19 +84,24 @@ vyn_build_sanitized() {
   local dir="$VYN_ROOT/$VYN_SAN_DIR"
   if [ ! -f "$dir/build.ninja" ]; then
     cmake -S "$VYN_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_CXX_COMPILER=clang++ -DVYN_SANITIZE=ON -DVYN_FUZZ=ON -DVYN_BUILD_BENCH=OFF "$@"
+      -DCMAKE_CXX_COMPILER=clang++ -DVYN_SANITIZE=ON -DVYN_FUZZ=ON -DVYN_BUILD_BENCH=OFF \
+      "${VYN_TEST_BUILD_OPTIONS[@]}" "$@"
   fi
+  vyn_ensure_test_options "$dir"
   cmake --build "$dir" -j "$(vyn_jobs)"
 }
 
-# Configures build/ with Ninja, once. CMake's report goes to build/configure.log; it is shown
-# when configuring fails.
+# Configures build/ with Ninja, once (again when its cache lacks the test builds' options).
+# CMake's report goes to build/configure.log; it is shown when configuring fails.
 vyn_configure() {
   local dir="$VYN_ROOT/build"
-  [ -f "$dir/build.ninja" ] && return 0
+  if [ -f "$dir/build.ninja" ]; then
+    vyn_ensure_test_options "$dir"
+    return
+  fi
   mkdir -p "$dir"
   if ! cmake -S "$VYN_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    >"$dir/configure.log" 2>&1; then
+    "${VYN_TEST_BUILD_OPTIONS[@]}" >"$dir/configure.log" 2>&1; then
     cat "$dir/configure.log" >&2
     return 1
   fi

@@ -8,6 +8,8 @@
 #include "tests/db/DbFixture.h"
 
 #include <QApplication>
+#include <functional>
+#include <vector>
 
 using namespace vyn;
 using namespace vyn::test;
@@ -337,6 +339,71 @@ TEST_F(CoordinatorTest, AFailedPostAtTheEndIsShownAndTheOthersStillRun)
     auto other = OpenTable();
     other->Last();
     EXPECT_EQ(First(other.get()), QStringLiteral("Saved"));
+}
+
+// The error shown for a failed post is the dataset's: it keeps what the cause said of itself, so
+// a handler can still tell a conflict from a full disk and log the engine's own code.
+TEST_F(CoordinatorTest, AFailedPostAtTheEndKeepsTheKindOfItsCause)
+{
+    auto* module = new TDataModule(app.get());
+    TTable* bad = Table(module, QStringLiteral("Bad"), 0);
+    bad->Open();
+    struct Case
+    {
+        const char* what;
+        std::function<void()> cause;
+        TDatabaseErrorKind kind;
+        const char* nativeCode;
+        const char* message;
+    } cases[] = {
+        {"an engine's error",
+         [] {
+             throw EDatabaseError(QStringLiteral("disk full"), dekReadOnly, nullptr,
+                                  QStringLiteral("13"), QStringLiteral("database or disk is full"));
+         },
+         dekReadOnly, "13", "Bad: disk full"},
+        {"the dataset's own",
+         [bad] { DatabaseError(dekRequired, QStringLiteral("Name is needed"), bad); }, dekRequired,
+         "", "Bad: Name is needed"},
+        {"no database error", [] { throw EConvertError(QStringLiteral("not a number")); },
+         dekGeneral, "", "Bad: not a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bad->BeforePost = [&c](TDataSet*) { c.cause(); };
+        bad->Edit();
+        bad->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("x"));
+        std::vector<EDatabaseError> shown;
+        app->OnException = [&](TObject*, const Exception& e) {
+            if (auto* db = dynamic_cast<const EDatabaseError*>(&e))
+                shown.push_back(*db);
+        };
+        VynApp()->CheckBrowseModeAll();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].Message(), QString::fromUtf8(c.message));
+        EXPECT_EQ(shown[0].Kind(), c.kind);
+        EXPECT_EQ(shown[0].NativeCode(), QString::fromUtf8(c.nativeCode));
+        EXPECT_EQ(shown[0].Component(), bad);
+        EXPECT_EQ(bad->State(), dsEdit);
+        bad->BeforePost = nullptr;
+        bad->Cancel();
+    }
+
+    // A real one: another user changed the record since it was read.
+    bad->Edit();
+    auto other = OpenTable();
+    other->Edit();
+    other->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Anne"));
+    other->Post();
+    bad->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Annie"));
+    std::vector<TDatabaseErrorKind> kinds;
+    app->OnException = [&](TObject*, const Exception& e) {
+        if (auto* db = dynamic_cast<const EDatabaseError*>(&e))
+            kinds.push_back(db->Kind());
+    };
+    VynApp()->CheckBrowseModeAll();
+    EXPECT_EQ(kinds, std::vector<TDatabaseErrorKind>{dekConflict});
+    bad->Cancel();
 }
 
 TEST_F(CoordinatorTest, RefreshDataSetOnQueries)

@@ -1,4 +1,5 @@
 #include "platform/dbctrls/DBRichEdit.h"
+#include "platform/db/Fields.h"
 #include "platform/richtext/Rtf.h"
 #include "tests/dbctrls/DbFormFixture.h"
 
@@ -158,6 +159,38 @@ TEST_P(DBRichEditTest, PasteStartsTheEditAndFormattingAloneMarksTheRecord)
     edit->SelAttributes()->SetStyle(TFontStyles{fsItalic});
     table->Post();
     EXPECT_TRUE(table->FieldByName(QStringLiteral("Rich"))->AsBytes().contains("\\i"));
+}
+
+TEST_P(DBRichEditTest, HiddenTextIsNeitherShownNorLostWhenTheRecordIsPosted)
+{
+    const QByteArray rtf = "{\\rtf1\\ansi Hello {\\v hidden words }world\\par"
+                           "{\\v a hidden paragraph}\\par}";
+    TField* rich = table->FieldByName(QStringLiteral("Rich"));
+    table->Edit();
+    rich->SetAsVariant(Variant(rtf));
+    table->Post();
+    auto* name = Add<TDBEdit>(QStringLiteral("Name"), 140);
+    Show();
+    EXPECT_EQ(edit->Text(), QStringLiteral("Hello world\n"));
+    EXPECT_EQ(edit->FindText(QStringLiteral("hidden"), 0, -1, {}), -1);
+
+    // Another control edits the record and the record is posted.
+    name->SetFocus();
+    QTest::keyClicks(name->Widget(), "x");
+    EXPECT_EQ(table->State(), dsEdit);
+    table->Post();
+    EXPECT_EQ(ReadRtf(rich->AsBytes()), ReadRtf(rtf));
+
+    // Edited in the rich edit itself, the hidden runs are written back around the new text.
+    edit->SetFocus();
+    edit->SetSelStart(11);
+    QTest::keyClicks(edit->Editor(), "!");
+    table->Post();
+    const RichDocument stored = ReadRtf(rich->AsBytes());
+    EXPECT_EQ(stored.PlainText(), QStringLiteral("Hello world!\n"));
+    RichDocument expected = ReadRtf(rtf);
+    expected.Paragraphs()[0].runs.back().text += QLatin1Char('!');
+    EXPECT_EQ(stored, expected) << rich->AsBytes().toStdString();
 }
 
 TEST_F(DBCtrlsTest, TabStopsAtEditorsThatAreReadOnlyWhileBrowsing)

@@ -41,11 +41,13 @@ protected:
         TStringList l(lines);
         field->SetValues(&l);
     }
+    // The message of the error f raises; every refusal of a value is of kind dekInvalidValue.
     QString Error(const std::function<void()>& f)
     {
         try {
             f();
         } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Kind(), dekInvalidValue) << e.what();
             return e.Message();
         }
         return QStringLiteral("(no error)");

@@ -117,6 +117,41 @@ TEST_F(SearchEngine, TheLastRecordIsSearchedOnce)
     EXPECT_EQ(Stored(), (QStringList{"cats", "dog", "cats cats"}));
 }
 
+// Hidden text is no part of what the search walks, whether a record is read for its plain text
+// or shown in the editor: neither found nor replaced, and still stored after a replacement.
+TEST_F(SearchEngine, HiddenTextIsNeitherFoundNorReplaced)
+{
+    SetTexts({"{\\rtf1 one {\\v needle} two\\par}", "{\\rtf1 {\\v needle }three needle\\par}",
+              "nothing here"});
+    driver->Then(Message());
+    EXPECT_EQ(FindInRecords(edit, QStringLiteral("needle"), {stWholeWord}, ssOnlyCurrent, false,
+                            false, true),
+              -1);
+    EXPECT_EQ(FindInRecords(edit, QStringLiteral("needle"), {}, ssGlobal, false, false, true), 6);
+    EXPECT_EQ(RecNo(), 2);
+    EXPECT_EQ(edit->SelText(), QStringLiteral("needle"));
+
+    GoTo(1);
+    int result = ReplaceInRecords(edit, QStringLiteral("needle"), QStringLiteral("pin"), {},
+                                  ssGlobal, false, false, true, false);
+    while (result != mrCancel)
+        result = ReplaceInRecords(edit, QStringLiteral("needle"), QStringLiteral("pin"), {},
+                                  ssGlobal, true, true, false, false);
+    EXPECT_EQ(Stored().join(QLatin1Char('|')), QStringLiteral("one  two|three pin|nothing here"));
+    QStringList hidden;
+    auto other = OpenTable();
+    for (other->First(); !other->Eof(); other->Next()) {
+        const RichDocument doc = ReadRtf(other->FieldByName(QStringLiteral("Rich"))->AsBytes());
+        for (const RichParagraph& p : doc.Paragraphs())
+            for (const RichRun& r : p.runs)
+                if (r.format.hidden)
+                    hidden << r.text;
+    }
+    EXPECT_EQ(hidden, (QStringList{"needle", "needle "}));
+    EXPECT_EQ(messages, QStringList{"Text 'needle' not found"});
+    EXPECT_TRUE(driver->Unexpected().isEmpty());
+}
+
 TEST_F(SearchEngine, TheAnswerDecidesTheResult)
 {
     struct Case

@@ -45,6 +45,26 @@ RichParaFormat Indents(int li, int fi, int ri)
     });
 }
 
+const RichCharFormat kHidden = Fmt([](RichCharFormat& f) { f.hidden = true; });
+const RichCharFormat kBold = Fmt([](RichCharFormat& f) { f.bold = true; });
+
+// Hidden runs before, between and after shown ones, and a paragraph of hidden text alone.
+RichDocument WithHiddenRuns()
+{
+    RichDocument d;
+    d.AppendParagraph();
+    d.AppendText(QStringLiteral("secret "), kHidden);
+    d.AppendText(QStringLiteral("before "));
+    d.AppendText(QStringLiteral("in between"), kHidden);
+    d.AppendText(QStringLiteral(" after"), kBold);
+    d.AppendText(QStringLiteral(" tail note"), kHidden);
+    d.AppendParagraph();
+    d.AppendText(QStringLiteral("a paragraph of hidden text"), kHidden);
+    d.AppendParagraph();
+    d.AppendText(QStringLiteral("last"));
+    return d;
+}
+
 // A document of one paragraph per entry, each one run of default format.
 RichDocument Paragraphs(const std::vector<std::pair<RichParaFormat, QString>>& paras)
 {
@@ -146,6 +166,14 @@ TEST_F(RichEdit, DocumentsPassThroughTheEditorUnchanged)
         {"beyond latin", Paragraphs({{{}, QStringLiteral("café\u00a0€ \U0001F600 Ωμέγα")}})},
         {"lists", lists},
         {"runs", runs},
+        {"hidden runs", WithHiddenRuns()},
+        {"hidden text alone",
+         [] {
+             RichDocument d;
+             d.AppendParagraph();
+             d.AppendText(QStringLiteral("nothing shown"), kHidden);
+             return d;
+         }()},
     };
     for (const auto& [name, doc] : cases) {
         SCOPED_TRACE(name);
@@ -157,6 +185,154 @@ TEST_F(RichEdit, DocumentsPassThroughTheEditorUnchanged)
         EXPECT_EQ(Saved(), doc);
         EXPECT_FALSE(edit->Modified());
     }
+}
+
+// Hidden text is neither shown nor counted nor found, yet edits around it keep it, once, beside
+// the shown text it stood by.
+TEST_F(RichEdit, HiddenTextStaysOutOfSightAndSurvivesEditing)
+{
+    const RichDocument doc = WithHiddenRuns();
+    const QString shown = QStringLiteral("before  after\n\nlast");
+    for (bool built : {false, true}) {
+        SCOPED_TRACE(built ? "in the editor" : "before the editor is built");
+        Load(doc);
+        if (built)
+            EXPECT_EQ(Shown(), shown);
+        EXPECT_EQ(edit->Text(), shown);
+        EXPECT_EQ(edit->GetTextLen(), shown.size());
+        for (const char* word : {"secret", "between", "tail", "paragraph"})
+            EXPECT_EQ(edit->FindText(QString::fromLatin1(word), 0, -1, {}), -1) << word;
+        EXPECT_EQ(edit->FindText(QStringLiteral("after"), 0, -1, {}), 8);
+        EXPECT_EQ(edit->FindText(QStringLiteral("last"), 0, -1, {stWholeWord}), 15);
+    }
+    edit->SelectAll();
+    EXPECT_EQ(edit->SelText(), shown);
+
+    // Expected: the document with the shown runs of the first paragraph replaced.
+    const auto firstParagraph = [&](std::vector<RichRun> runs) {
+        RichDocument d = doc;
+        d.Paragraphs()[0].runs = std::move(runs);
+        return d;
+    };
+    const RichRun secret{QStringLiteral("secret "), kHidden};
+    const RichRun between{QStringLiteral("in between"), kHidden};
+    const RichRun tail{QStringLiteral(" tail note"), kHidden};
+    const auto boldItalic = Fmt([](RichCharFormat& f) { f.bold = f.italic = true; });
+    const struct
+    {
+        const char* name;
+        std::function<void()> edit;
+        RichDocument expected;
+    } cases[] = {
+        {"typing at the very start",
+         [&] {
+             edit->SetSelStart(0);
+             QTest::keyClicks(edit->Editor(), "X");
+         },
+         firstParagraph({secret,
+                         {QStringLiteral("Xbefore "), {}},
+                         between,
+                         {QStringLiteral(" after"), kBold},
+                         tail})},
+        {"typing where hidden text lies between",
+         [&] {
+             edit->SetSelStart(7);
+             QTest::keyClicks(edit->Editor(), "Y");
+         },
+         firstParagraph({secret,
+                         {QStringLiteral("before Y"), {}},
+                         between,
+                         {QStringLiteral(" after"), kBold},
+                         tail})},
+        {"typing at the end of the paragraph",
+         [&] {
+             edit->SetSelStart(13);
+             QTest::keyClicks(edit->Editor(), "Z");
+         },
+         firstParagraph({secret,
+                         {QStringLiteral("before "), {}},
+                         between,
+                         {QStringLiteral(" afterZ"), kBold},
+                         tail})},
+        {"formatting part of the text that carries hidden runs",
+         [&] {
+             Select(8, 2);
+             edit->SelAttributes()->SetStyle({fsBold, fsItalic});
+         },
+         firstParagraph({secret,
+                         {QStringLiteral("before "), {}},
+                         between,
+                         {QStringLiteral(" "), kBold},
+                         {QStringLiteral("af"), boldItalic},
+                         {QStringLiteral("ter"), kBold},
+                         tail})},
+        {"deleting the first character that carries them",
+         [&] {
+             Select(7, 1);
+             QTest::keyClick(edit->Editor(), Qt::Key_Delete);
+         },
+         firstParagraph({secret,
+                         {QStringLiteral("before "), {}},
+                         between,
+                         {QStringLiteral("after"), kBold},
+                         tail})},
+        {"a new paragraph after text that carries hidden runs",
+         [&] {
+             edit->SetSelStart(13);
+             QTest::keyClick(edit->Editor(), Qt::Key_Return);
+         },
+         [&] {
+             RichDocument d = doc;
+             d.Paragraphs().insert(d.Paragraphs().begin() + 1, RichParagraph{});
+             return d;
+         }()},
+        {"typing into the paragraph of hidden text",
+         [&] {
+             edit->SetSelStart(14);
+             QTest::keyClicks(edit->Editor(), "new");
+         },
+         [&] {
+             RichDocument d = doc;
+             std::vector<RichRun>& runs = d.Paragraphs()[1].runs;
+             runs.insert(runs.begin(), RichRun{QStringLiteral("new"), {}});
+             return d;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(doc);
+        c.edit();
+        EXPECT_TRUE(edit->Modified());
+        EXPECT_EQ(edit->Text(), c.expected.PlainText()) << edit->Text().toStdString();
+        EXPECT_EQ(Saved(), c.expected) << edit->RichText().toStdString();
+    }
+
+    // Copied with the shown text around it, hidden text goes along; without it, it does not.
+    Load(doc);
+    Select(0, 13);
+    edit->CopyToClipboard();
+    RichDocument whole;
+    whole.Paragraphs().push_back(doc.Paragraphs()[0]);
+    EXPECT_EQ(ReadRtf(QApplication::clipboard()->mimeData()->data(QStringLiteral("text/rtf"))),
+              whole);
+    Select(1, 3);
+    edit->CopyToClipboard();
+    RichDocument part;
+    part.AppendParagraph();
+    part.AppendText(QStringLiteral("efo"));
+    EXPECT_EQ(ReadRtf(QApplication::clipboard()->mimeData()->data(QStringLiteral("text/rtf"))),
+              part);
+    // Pasted into another editor, it stays hidden there.
+    Select(0, 13);
+    edit->CopyToClipboard();
+    auto* other = new TRichEdit(form.get());
+    other->SetParent(form.get());
+    other->SetText(QStringLiteral("[]"));
+    other->SetSelStart(1);
+    other->PasteFromClipboard();
+    EXPECT_EQ(other->Text(), QStringLiteral("[before  after]"));
+    EXPECT_EQ(other->FindText(QStringLiteral("secret"), 0, -1, {}), -1);
+    EXPECT_TRUE(other->RichText().contains("in between")) << other->RichText().toStdString();
 }
 
 TEST_F(RichEdit, PositionsCountOnePerCharacterAndParagraphBreak)
@@ -645,6 +821,9 @@ TEST_F(RichEdit, CopyAndPasteKeepFormattingExactly)
     edit->SelectAll();
     edit->CopyToClipboard();
     const QMimeData* mime = QApplication::clipboard()->mimeData();
+    // Offered as RTF before anything is read from it (other programs ask for the list first).
+    EXPECT_TRUE(mime->formats().contains(QStringLiteral("text/rtf")))
+        << mime->formats().join(',').toStdString();
     EXPECT_EQ(mime->text(), QStringLiteral("plain bold\nsecond"));
     EXPECT_EQ(ReadRtf(mime->data(QStringLiteral("text/rtf"))), doc);
 

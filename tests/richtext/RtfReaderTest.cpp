@@ -1,4 +1,5 @@
 #include "platform/richtext/Rtf.h"
+#include "tests/richtext/RichFormats.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,6 +105,17 @@ TEST(RtfReader, TextOfEachConstruct)
         {"unstarred field instruction", "{\\rtf1 {\\field{\\fldinst PAGE}{\\fldrslt 3}}}", "3"},
         {"list labels", "{\\rtf1 {\\pntext 1.\\tab}{\\listtext \\'95\\tab}item}", "item"},
         {"headers and footnotes", "{\\rtf1 {\\header h}a{\\footnote n}b}", "ab"},
+        {"hidden text", "{\\rtf1\\ansi a {\\v secret} b\\par}", "a  b"},
+        {"hidden until \\v0 or \\plain", "{\\rtf1 a\\v b\\v0 c\\v d\\plain e}", "ace"},
+        {"hidden cell keeps the row's tabs right", "{\\rtf1 a\\cell{\\v b\\cell}c\\cell\\row}",
+         "a\tc"},
+        {"hidden paragraph is an empty line", "{\\rtf1 a\\par{\\v b}\\par c}", "a\n\nc"},
+        {"hidden text alone after the last \\par", "{\\rtf1 a\\par{\\v b}}", "a\n"},
+        {"nested table's fallback",
+         "{\\rtf1\\ansi\\trowd\\cellx5000\\pard\\intbl\\itap2 X\\nestcell{\\*\\nesttableprops"
+         "\\trowd\\cellx4000\\nestrow}{\\nonesttables FALLBACK\\par}\\pard\\intbl\\itap1 "
+         "Y\\cell\\row}",
+         "X\tY"},
         // damage
         {"truncated in a group", "{\\rtf1 abc{\\b def", "abcdef"},
         {"truncated in a control word", "{\\rtf1 abc\\pa", "abc"},
@@ -248,6 +260,63 @@ TEST(RtfReader, NumberingInBothForms)
     for (size_t i = 0; i < std::size(expected); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(d.Paragraphs()[i].format.numbering, expected[i]);
+    }
+}
+
+TEST(RtfReader, HiddenRunsAreKeptApart)
+{
+    const RichDocument d = ReadRtf(QByteArray("{\\rtf1\\ansi a {\\v secret} b\\par"
+                                              "{\\b\\v bold hidden}\\par}"));
+    const auto hidden = vyn::test::Fmt([](RichCharFormat& f) { f.hidden = true; });
+    RichDocument expected;
+    expected.AppendParagraph();
+    expected.AppendText(QStringLiteral("a "));
+    expected.AppendText(QStringLiteral("secret"), hidden);
+    expected.AppendText(QStringLiteral(" b"));
+    expected.AppendParagraph();
+    expected.AppendText(QStringLiteral("bold hidden"),
+                        vyn::test::Fmt([](RichCharFormat& f) { f.hidden = f.bold = true; }));
+    EXPECT_EQ(d, expected);
+    EXPECT_EQ(d.PlainText(), QStringLiteral("a  b\n"));
+    EXPECT_EQ(d.Paragraphs()[0].Text(), QStringLiteral("a  b"));
+    // Written back as hidden: read again, the same runs, and still out of the plain text.
+    const QByteArray written = WriteRtf(d);
+    EXPECT_TRUE(written.contains("\\v ")) << written.toStdString();
+    EXPECT_EQ(ReadRtf(written), d);
+    EXPECT_EQ(RtfPlainText(written), d.PlainText());
+}
+
+TEST(RtfReader, AListTheTablesDoNotDefineFallsBackToTheParagraphsOwnNumbering)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray rtf;
+        RichNumbering numbering;
+    } table[] = {
+        {"no override table",
+         "{\\rtf1\\ansi{\\*\\pn\\pnlvlbody\\pndec}\\ls3 A\\par}",
+         {RichNumberStyle::Arabic, 0, 1}},
+        {"no \\pn either: a bullet", "{\\rtf1\\ansi\\ls3 A\\par}", {RichNumberStyle::Bullet, 0, 1}},
+        {"override to a list that is missing",
+         "{\\rtf1{\\*\\listoverridetable{\\listoverride\\listid9\\ls3}}"
+         "{\\*\\pn\\pnlvl2\\pnucltr\\pnstart4}\\ls3 A\\par}",
+         {RichNumberStyle::UpperLetter, 1, 4}},
+        {"a defined list wins over \\pn",
+         "{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc2\\levelstartat2}\\listid9}}"
+         "{\\*\\listoverridetable{\\listoverride\\listid9\\ls3}}"
+         "{\\*\\pn\\pnlvlbody\\pndec}\\ls3 A\\par}",
+         {RichNumberStyle::LowerRoman, 0, 2}},
+        {"\\pn bullet under an undefined list",
+         "{\\rtf1{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}\\ls1\\ilvl2 A\\par}",
+         {RichNumberStyle::Bullet, 0, 1}},
+    };
+    for (const auto& t : table) {
+        SCOPED_TRACE(t.name);
+        const RichDocument d = ReadRtf(t.rtf);
+        ASSERT_EQ(d.Paragraphs().size(), 1u);
+        EXPECT_EQ(d.Paragraphs()[0].format.numbering, t.numbering);
+        EXPECT_EQ(d.PlainText(), QStringLiteral("A"));
     }
 }
 

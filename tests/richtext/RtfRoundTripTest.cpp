@@ -135,6 +135,13 @@ std::vector<Case> Cases()
                 {QString::fromUtf8(" 日本語 中文 한국어 עברית العربية"), bold},
                 {QString::fromUtf8(" 😀 𝄞 and an unpaired ") + QChar(0xD800) + " surrogate", plain},
                 {QString::fromUtf8("\u00a0nbsp\u00adsoft\u2011hyphen ÿ\u0081"), plain}}}})},
+        {"hidden runs", Doc({{{},
+                              {{"shown ", plain},
+                               {"hidden", Fmt([](auto& f) { f.hidden = true; })},
+                               {" shown", bold},
+                               {"hidden bold", Fmt([](auto& f) { f.hidden = f.bold = true; })}}},
+                             {{}, {{"a hidden paragraph", Fmt([](auto& f) { f.hidden = true; })}}},
+                             {{}, {{"after it", plain}}}})},
         {"control characters", Doc({{{},
                                      {{QString("nul") + QChar(0) + "bell" + QChar(7) + "esc" +
                                            QChar(27) + "del" + QChar(127),

@@ -3,7 +3,8 @@
 #include "platform/db/postgres/Connection.h"
 
 #include "platform/db/Driver.h"
-#include "platform/db/sqlite/Connection.h"
+#include "platform/db/keyset/Dialect.h"
+#include "platform/db/keyset/WriteBack.h"
 
 namespace vyn::postgres {
 
@@ -97,8 +98,9 @@ void Connection::Open()
         const QString why = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
         PQfinish(m_conn);
         m_conn = nullptr;
+        // No statement ran, so no SQLSTATE came back: the client's own for a connection not made.
         throw EDatabaseError(QStringLiteral("Cannot connect to server '%1': %2").arg(m_server, why),
-                             dekConnection);
+                             dekConnection, nullptr, QStringLiteral("08001"), why);
     }
     // The server's notices ("table does not exist, skipping") are no failures; nobody reads them.
     PQsetNoticeProcessor(
@@ -112,7 +114,7 @@ void Connection::Prepare()
     Exec(QStringLiteral("SET DateStyle = 'ISO, YMD'"));
     if (!m_schema.isEmpty())
         Exec(QStringLiteral("SELECT set_config('search_path', ?, false)"),
-             {Param{sqlite::Quote(m_schema).toUtf8(), false, 25, false}});
+             {Param{keyset::Quote(m_schema).toUtf8(), false, 25, false}});
 }
 
 void Connection::EnsureConnected()
@@ -122,11 +124,11 @@ void Connection::EnsureConnected()
     // Gone since the last statement: try once to make it again.
     if (m_conn)
         PQreset(m_conn);
-    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK)
-        throw EDatabaseError(
-            QStringLiteral("Lost the connection to server '%1': %2")
-                .arg(m_server, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()),
-            dekConnection);
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
+        const QString why = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        throw EDatabaseError(QStringLiteral("Lost the connection to server '%1': %2").arg(m_server, why),
+                             dekConnection, nullptr, QStringLiteral("08006"), why);
+    }
     ++m_epoch;
     m_prepared.clear(); // went with the old connection
     Prepare();
@@ -216,12 +218,10 @@ void Connection::Fail(PGresult* r, const QString& label)
         state.startsWith(QLatin1String("57P0")))
         throw EDatabaseError(
             QStringLiteral("Lost the connection to server '%1': %2").arg(m_server, message),
-            dekConnection);
+            dekConnection, nullptr, state, message);
     if (state == QLatin1String("55P03") || state == QLatin1String("40P01"))
-        throw EDatabaseError(
-            QStringLiteral("Table '%1' is locked by another user; gave up after %2 ms")
-                .arg(label, QString::number(LockTimeoutMs())),
-            dekLocked);
+        throw keyset::LockedError(label, state, message);
+    const QString text = message; // the server's own, before ours is made of it
     TDatabaseErrorKind kind = dekSql;
     if (state == QLatin1String("23505")) {
         kind = dekKeyViolation;
@@ -240,7 +240,7 @@ void Connection::Fail(PGresult* r, const QString& label)
     } else if (state == QLatin1String("57014")) {
         message = QStringLiteral("the statement was cancelled (%1)").arg(message);
     }
-    throw EDatabaseError(what + message, kind);
+    throw EDatabaseError(what + message, kind, nullptr, state, text);
 }
 
 Transaction::Transaction(Connection& c) : m_c(c)

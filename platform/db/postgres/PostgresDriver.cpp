@@ -6,7 +6,8 @@
 #include "platform/db/postgres/QueryCursor.h"
 #include "platform/db/postgres/TableCursor.h"
 #include "platform/db/postgres/Types.h"
-#include "platform/db/sqlite/SqlNames.h"
+#include "platform/db/keyset/SqlText.h"
+#include "platform/db/keyset/WriteBack.h"
 
 #include <map>
 
@@ -14,7 +15,7 @@ namespace vyn::postgres {
 
 namespace {
 
-using sqlite::Quote;
+using keyset::Quote;
 
 class PostgresDriver : public TDriver
 {
@@ -41,22 +42,14 @@ public:
     void CreateTable(const QString& Folder, const QString& TableName, const TFieldDefs& Defs,
                      const TIndexDefs& Indexes) override
     {
-        if (Defs.Count() == 0)
-            throw EDatabaseError(
-                QStringLiteral("Table '%1' needs at least one field").arg(TableName),
-                dekInvalidValue);
+        keyset::CheckNewTable(SqlDialect(), TableName, Defs, {"ctid"});
         std::shared_ptr<Connection> conn = Find(Folder);
-        const QString table = ServerTableName(TableName);
+        const QString table = keyset::TableBaseName(TableName);
         const QString ref = Ref(*conn, TableName);
         QStringList cols;
         int autoInc = -1;
         for (int i = 0; i < Defs.Count(); ++i) {
             const TFieldDef& d = Defs.Items(i);
-            if (d.Name.compare(QLatin1String("ctid"), Qt::CaseInsensitive) == 0)
-                throw EDatabaseError(
-                    QStringLiteral("Table '%1': '%2' is reserved and cannot name a field")
-                        .arg(TableName, d.Name),
-                    dekInvalidValue);
             QString col = Quote(d.Name) + QLatin1Char(' ') + DeclaredType(d);
             if (d.Required && d.DataType != ftAutoInc)
                 col += QStringLiteral(" NOT NULL");
@@ -123,7 +116,7 @@ public:
     {
         std::shared_ptr<Connection> conn = Find(Folder);
         const ServerSql s = Rewrite(*conn, Sql, Params);
-        return conn->Exec(s.sql, s.params, sqlite::QueryConnection::FirstLine(Sql)).Affected();
+        return conn->Exec(s.sql, s.params, keyset::FirstLine(Sql)).Affected();
     }
 
 private:
@@ -138,7 +131,7 @@ private:
 
     static QString Ref(Connection& conn, const QString& tableName)
     {
-        return Quote(conn.Schema()) + QLatin1Char('.') + Quote(ServerTableName(tableName));
+        return Quote(conn.Schema()) + QLatin1Char('.') + Quote(keyset::TableBaseName(tableName));
     }
 
     std::map<QString, std::shared_ptr<Connection>> m_connections;
@@ -151,5 +144,7 @@ std::unique_ptr<TDriver> MakePostgresDriver()
 {
     return std::make_unique<PostgresDriver>();
 }
+
+VYN_REGISTER_DRIVER(MakePostgresDriver)
 
 } // namespace vyn::postgres

@@ -1,6 +1,11 @@
 #pragma once
 
+// The driver for tables on a PostgreSQL server ("POSTGRESQL"); it registers itself when its
+// archive is linked.
+
 #include "platform/db/Driver.h"
+
+#include <memory>
 
 namespace vyn::postgres {
 

@@ -3,17 +3,16 @@
 #include "platform/db/postgres/QueryCursor.h"
 
 #include "platform/db/postgres/Types.h"
-#include "platform/db/sqlite/Connection.h"
-#include "platform/db/sqlite/KeysetCursor.h"
-#include "platform/db/sqlite/SqlNames.h"
+#include "platform/db/keyset/Key.h"
+#include "platform/db/keyset/SqlText.h"
 
 #include <QHash>
 
 namespace vyn::postgres {
 
-using sqlite::IsWord;
-using sqlite::Quote;
-using sqlite::SqlToken;
+using keyset::IsWord;
+using keyset::Quote;
+using keyset::SqlToken;
 
 namespace {
 
@@ -81,7 +80,7 @@ ServerSql Rewrite(Connection& conn, const QString& sql, const std::vector<TQuery
                 names.insert(n.toUpper(), n);
         }
     ServerSql out;
-    const std::vector<SqlToken> tokens = sqlite::Tokenize(sql);
+    const std::vector<SqlToken> tokens = keyset::Tokenize(sql);
     int copied = 0;
     for (size_t i = 0; i < tokens.size(); ++i) {
         const SqlToken& t = tokens[i];
@@ -116,7 +115,7 @@ ServerSql Rewrite(Connection& conn, const QString& sql, const std::vector<TQuery
             }
         } else if (t.kind == SqlToken::Symbol && t.text == QLatin1String("?")) {
             throw EDatabaseError(QStringLiteral("Use named parameters (:Name), not '?': %1")
-                                     .arg(sqlite::QueryConnection::FirstLine(sql)),
+                                     .arg(keyset::FirstLine(sql)),
                                  dekSql);
         }
         if (replacement.isNull())
@@ -130,7 +129,7 @@ ServerSql Rewrite(Connection& conn, const QString& sql, const std::vector<TQuery
 
 QueryCursor::QueryCursor(std::shared_ptr<Connection> conn, const QString& sql,
                          const std::vector<TQueryParam>& params, bool live)
-    : m_conn(std::move(conn)), m_label(sqlite::QueryConnection::FirstLine(sql))
+    : m_conn(std::move(conn)), m_label(keyset::FirstLine(sql))
 {
     m_query = Rewrite(*m_conn, sql, params);
     static int serial = 0;
@@ -143,7 +142,7 @@ QueryCursor::QueryCursor(std::shared_ptr<Connection> conn, const QString& sql,
 
     // The one table all read columns come from, when the query is over one table.
     Oid source = 0;
-    bool oneSource = live && OneTable(sqlite::Tokenize(m_query.sql));
+    bool oneSource = live && OneTable(keyset::Tokenize(m_query.sql));
     for (int c = 0; c < shape.Columns(); ++c)
         if (const Oid t = shape.SourceTable(c)) {
             oneSource = oneSource && (source == 0 || source == t);
@@ -190,8 +189,8 @@ QueryCursor::QueryCursor(std::shared_ptr<Connection> conn, const QString& sql,
         for (size_t c = 0; c < m_origin.size(); ++c)
             if (m_origin[c] >= 0)
                 probe[size_t(m_origin[c])] = Variant(1);
-        sqlite::Key k;
-        if (!sqlite::DecodeKey(m_source->KeyOf(probe), k))
+        keyset::Key k;
+        if (!keyset::DecodeKey(m_source->KeyOf(probe), k))
             m_source.reset();
         for (const Variant& v : k.sort)
             if (v.IsEmpty())
@@ -280,7 +279,7 @@ qint64 QueryCursor::Total()
 
 TBookmark QueryCursor::MakeKey(qint64 pos, const std::vector<Variant>& values) const
 {
-    sqlite::Key k;
+    keyset::Key k;
     k.rowid = pos;
     // What the record is known by when the query runs again: its source record's key, else
     // its values.
@@ -288,15 +287,15 @@ TBookmark QueryCursor::MakeKey(qint64 pos, const std::vector<Variant>& values) c
         k.id = SourceKey(values);
     } else {
         for (const Variant& v : values)
-            sqlite::AppendVariant(k.id, v);
+            keyset::AppendVariant(k.id, v);
     }
-    return sqlite::EncodeKey(k);
+    return keyset::EncodeKey(k);
 }
 
 qint64 QueryCursor::Position(const TBookmark& key) const
 {
-    sqlite::Key k;
-    return sqlite::DecodeKey(key, k) ? k.rowid : -1;
+    keyset::Key k;
+    return keyset::DecodeKey(key, k) ? k.rowid : -1;
 }
 
 bool QueryCursor::Row(qint64 pos, bool forward, TCursorRecord& out)
@@ -364,12 +363,12 @@ bool QueryCursor::FetchPrior(const TBookmark& From, TCursorRecord& Out)
 
 bool QueryCursor::FetchKey(const TBookmark& Key, TCursorRecord& Out)
 {
-    sqlite::Key k;
-    if (!sqlite::DecodeKey(Key, k))
+    keyset::Key k;
+    if (!keyset::DecodeKey(Key, k))
         return false;
     auto same = [&k](const TCursorRecord& r) {
-        sqlite::Key found;
-        return sqlite::DecodeKey(r.Key, found) && found.id == k.id;
+        keyset::Key found;
+        return keyset::DecodeKey(r.Key, found) && found.id == k.id;
     };
     if (!Row(k.rowid, true, Out) || !same(Out)) {
         // The query ran again and the record moved: it is looked for from the start.

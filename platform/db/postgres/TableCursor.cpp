@@ -2,45 +2,20 @@
 
 #include "platform/db/postgres/TableCursor.h"
 
+#include "platform/db/keyset/Key.h"
+#include "platform/db/keyset/SqlText.h"
+#include "platform/db/keyset/WriteBack.h"
 #include "platform/db/postgres/Types.h"
-#include "platform/db/sqlite/Connection.h"
-#include "platform/db/sqlite/KeysetCursor.h"
+
+#include <optional>
 
 namespace vyn::postgres {
 
-using sqlite::Quote;
+using keyset::Quote;
 
 namespace {
 
 constexpr Oid TidOid = 27;
-
-int CompareValues(const Variant& a, const Variant& b, bool nocase)
-{
-    // Nulls first, as the order puts them.
-    if (a.IsEmpty() || b.IsEmpty())
-        return a.IsEmpty() == b.IsEmpty() ? 0 : (a.IsEmpty() ? -1 : 1);
-    if (a.Type() == TVarType::String || b.Type() == TVarType::String ||
-        a.Type() == TVarType::Bytes || b.Type() == TVarType::Bytes) {
-        QByteArray x = a.Type() == TVarType::Bytes ? a.ToBytes() : a.ToString().toUtf8();
-        QByteArray y = b.Type() == TVarType::Bytes ? b.ToBytes() : b.ToString().toUtf8();
-        if (nocase)
-            for (QByteArray* t : {&x, &y})
-                for (char& ch : *t)
-                    if (ch >= 'A' && ch <= 'Z')
-                        ch = char(ch - 'A' + 'a');
-        return x < y ? -1 : (y < x ? 1 : 0);
-    }
-    if (a.Type() == TVarType::DateTime) {
-        const QDateTime x = a.ToDateTime(), y = b.ToDateTime();
-        return x < y ? -1 : (y < x ? 1 : 0);
-    }
-    if (a.Type() == TVarType::Integer && b.Type() == TVarType::Integer) {
-        const auto x = a.ToInt64(), y = b.ToInt64();
-        return x < y ? -1 : (y < x ? 1 : 0);
-    }
-    const double x = a.ToDouble(), y = b.ToDouble();
-    return x < y ? -1 : (y < x ? 1 : 0);
-}
 
 // A row's place "(block,offset)" as two numbers, for comparing.
 std::pair<qint64, qint64> Tid(const Variant& v)
@@ -50,15 +25,34 @@ std::pair<qint64, qint64> Tid(const Variant& v)
     return {parts.value(0).toLongLong(), parts.value(1).toLongLong()};
 }
 
+int CompareTids(const Variant& a, const Variant& b)
+{
+    const auto x = Tid(a), y = Tid(b);
+    return x < y ? -1 : (y < x ? 1 : 0);
+}
+
 } // namespace
 
-QString ServerTableName(const QString& tableName)
+const keyset::Dialect& SqlDialect()
 {
-    QString name = tableName.trimmed();
-    const int dot = int(name.lastIndexOf(QLatin1Char('.')));
-    if (dot > 0)
-        name.truncate(dot);
-    return name;
+    static const keyset::Dialect dialect = [] {
+        keyset::Dialect d;
+        d.rowIdentity = QStringLiteral("ctid");
+        d.rowIdentityType = ftString;
+        d.rowIdentityEngineType = TidOid;
+        d.compareIdentity = &CompareTids;
+        // Case-insensitive is lower() under byte order, so ASCII letters only, as SQLite's
+        // NOCASE.
+        d.caseInsensitive = QStringLiteral("lower(%1)");
+        d.byteOrder = QStringLiteral(" COLLATE \"C\"");
+        d.paramsTakeColumnOrder = true;
+        d.nullsSortFirst = false;
+        d.nullSafeEquals = false;
+        d.lockClause = QStringLiteral(" FOR UPDATE");
+        d.maxNameLength = 63;
+        return d;
+    }();
+    return dialect;
 }
 
 QString TableCursor::ServerIndexName(const QString& table, const QString& name)
@@ -67,12 +61,11 @@ QString TableCursor::ServerIndexName(const QString& table, const QString& name)
 }
 
 TableCursor::TableCursor(std::shared_ptr<Connection> conn, const QString& tableName, bool readOnly)
-    : m_conn(std::move(conn)), m_label(tableName), m_table(ServerTableName(tableName)),
+    : m_conn(std::move(conn)), m_label(tableName), m_table(keyset::TableBaseName(tableName)),
       m_readOnly(readOnly)
 {
     m_ref = Quote(m_conn->Schema()) + QLatin1Char('.') + Quote(m_table);
-    if (Exec(QStringLiteral("SELECT to_regclass(?)"), {Bind(Variant(m_ref), ftString)})
-            .IsNull(0, 0))
+    if (Exec(QStringLiteral("SELECT to_regclass(?)"), {{Variant(m_ref), ftString}}).IsNull(0, 0))
         throw EDatabaseError(QStringLiteral("Table '%1' does not exist").arg(m_label), dekNotFound);
     const Result cols = Exec(
         QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
@@ -80,18 +73,20 @@ TableCursor::TableCursor(std::shared_ptr<Connection> conn, const QString& tableN
                        "LEFT JOIN pg_collation co ON co.oid = a.attcollation "
                        "WHERE a.attrelid = ?::regclass AND a.attnum > 0 AND NOT a.attisdropped "
                        "ORDER BY a.attnum"),
-        {Bind(Variant(m_ref), ftString)});
+        {{Variant(m_ref), ftString}});
     QStringList names;
+    std::vector<keyset::ColumnTraits> traits;
     for (int r = 0; r < cols.Rows(); ++r) {
         const TFieldDef d =
             ParseColumn(cols.Text(r, 0), cols.Text(r, 1), cols.Text(r, 2) == QLatin1String("t"),
                         cols.Text(r, 3) == QLatin1String("t"));
         m_defs.Add(d.Name, d.DataType, d.DataType == ftString ? d.Size : 0, d.Required);
-        m_text.push_back(d.DataType == ftString || d.DataType == ftMemo);
-        m_collateC.push_back(cols.Text(r, 4) == QLatin1String("C"));
-        m_nullable.push_back(cols.Text(r, 2) != QLatin1String("t"));
+        traits.push_back({d.DataType == ftString || d.DataType == ftMemo,
+                          cols.Text(r, 4) == QLatin1String("C"),
+                          cols.Text(r, 2) != QLatin1String("t")});
         names << Quote(d.Name);
     }
+    m_returning = names.join(QLatin1Char(','));
     // The records' identity: the primary key, else a unique index over required fields.
     TIndexDefs indexes;
     GetIndexDefs(indexes);
@@ -102,14 +97,22 @@ TableCursor::TableCursor(std::shared_ptr<Connection> conn, const QString& tableN
                       !d.Options.Contains(ixCaseInsensitive);
         for (const QString& f : d.FieldList()) {
             const int c = m_defs.IndexOf(f);
-            usable = usable && c >= 0 && !m_nullable[size_t(c)];
+            usable = usable && c >= 0 && traits[size_t(c)].nullable == false;
         }
         if (usable)
             key = &d;
     }
+    std::vector<keyset::Term> identity;
     if (key)
-        for (const QString& f : key->FieldList())
+        for (const QString& f : key->FieldList()) {
             m_keyCols.push_back(m_defs.IndexOf(f));
+            identity.push_back({m_keyCols.back(), false, false, false});
+        }
+    else
+        identity.push_back({-1, false, false, false});
+    m_seek.Configure(m_label, m_defs, std::move(traits), std::move(identity),
+                     SqlDialect().rowIdentity);
+    m_ahead.SetColumns(size_t(m_defs.Count()));
     m_select =
         QStringLiteral("SELECT %1%2 FROM %3")
             .arg(names.join(QLatin1Char(',')),
@@ -117,276 +120,77 @@ TableCursor::TableCursor(std::shared_ptr<Connection> conn, const QString& tableN
                  m_ref);
 }
 
-Result TableCursor::Exec(const QString& sql, const Params& params)
+Result TableCursor::Exec(const QString& sql, const keyset::Params& params)
 {
-    return m_conn->Exec(sql, params, m_label, true);
+    return m_conn->Exec(sql, Bind(params), m_label, true);
 }
 
 void TableCursor::SetOrder(const TOrder& Fields)
 {
-    QStringList names;
-    for (const TOrderField& f : Fields)
-        names << f.Name;
-    const std::vector<int> cols = Columns(names, QStringLiteral("order by"));
-    std::vector<Term> sort;
-    for (size_t i = 0, c = 0; i < Fields.size(); ++i)
-        if (!Fields[i].Name.trimmed().isEmpty()) {
-            const int col = cols[c++];
-            sort.push_back({col, Fields[i].Descending,
-                            Fields[i].CaseInsensitive && m_text[size_t(col)],
-                            m_nullable[size_t(col)]});
-        }
-    m_sort = std::move(sort);
+    m_seek.SetOrder(Fields);
     Refresh();
-}
-
-std::vector<TableCursor::Term> TableCursor::Terms() const
-{
-    std::vector<Term> terms = m_sort;
-    if (m_keyCols.empty())
-        terms.push_back({-1, false, false, false});
-    for (int c : m_keyCols)
-        terms.push_back({c, false, false, false});
-    return terms;
-}
-
-QString TableCursor::TermExpr(const Term& t) const
-{
-    if (t.col < 0)
-        return QStringLiteral("ctid");
-    QString e = Quote(m_defs.Items(t.col).Name);
-    // Text compares in byte order, as the keys compare and as SQLite orders; case-insensitive
-    // is lower() under that order, so ASCII letters only, as SQLite's NOCASE.
-    if (m_text[size_t(t.col)] && !m_collateC[size_t(t.col)])
-        e += QStringLiteral(" COLLATE \"C\"");
-    return t.nocase ? QStringLiteral("lower(%1)").arg(e) : e;
-}
-
-QString TableCursor::TermParam(const Term& t) const
-{
-    if (t.col < 0)
-        return QStringLiteral("?");
-    if (!m_text[size_t(t.col)])
-        return QStringLiteral("?");
-    return t.nocase ? QStringLiteral("lower(? COLLATE \"C\")") : QStringLiteral("? COLLATE \"C\"");
-}
-
-Param TableCursor::TermBind(const Term& t, const Variant& v) const
-{
-    if (t.col < 0)
-        return Param{v.ToString().toUtf8(), false, TidOid, false};
-    return Bind(v, m_defs.Items(t.col).DataType);
-}
-
-std::vector<int> TableCursor::Columns(const QStringList& names, const QString& what) const
-{
-    std::vector<int> cols;
-    for (const QString& raw : names) {
-        const QString name = raw.trimmed();
-        if (name.isEmpty())
-            continue;
-        const int i = m_defs.IndexOf(name);
-        if (i < 0)
-            throw EDatabaseError(
-                QStringLiteral("'%1' has no field '%2' to %3").arg(m_label, name, what),
-                dekNotFound);
-        cols.push_back(i);
-    }
-    return cols;
-}
-
-QString TableCursor::OrderBy(bool forward) const
-{
-    QStringList parts;
-    for (const Term& t : Terms()) {
-        const bool up = forward != t.desc;
-        QString p = TermExpr(t) + (up ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
-        // Nulls are the smallest values, as in SQLite; a required column keeps the server's
-        // default so that its plain index serves the order.
-        if (t.nullable)
-            p += up ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
-        parts << p;
-    }
-    return parts.join(QLatin1Char(','));
-}
-
-void TableCursor::RangeCondition(QStringList& conds, Params& params) const
-{
-    for (size_t i = 0; i < m_rangeCols.size(); ++i) {
-        const TFieldDef& d = m_defs.Items(m_rangeCols[i]);
-        if (m_rangeVals[i].IsEmpty()) {
-            conds << Quote(d.Name) + QStringLiteral(" IS NULL");
-        } else {
-            conds << Quote(d.Name) + QStringLiteral("=?");
-            params.push_back(Bind(m_rangeVals[i], d.DataType));
-        }
-    }
-}
-
-std::vector<TableCursor::Segment> TableCursor::Beyond(const std::vector<Variant>* key,
-                                                      bool after) const
-{
-    QStringList range;
-    Params rangeParams;
-    RangeCondition(range, rangeParams);
-    auto segment = [&](const QString& cond, const Params& p) {
-        QStringList conds = range;
-        if (!cond.isEmpty())
-            conds << cond;
-        Params all = rangeParams;
-        all.insert(all.end(), p.begin(), p.end());
-        return Segment{conds.isEmpty() ? QStringLiteral("true")
-                                       : conds.join(QStringLiteral(" AND ")),
-                       std::move(all)};
-    };
-    if (!key)
-        return {segment(QString(), {})};
-
-    const std::vector<Term> terms = Terms();
-    const auto value = [&](size_t i) { return i < key->size() ? (*key)[i] : Variant(Null); };
-    // From the last term back to the second: beyond the key in this term, or equal in it and
-    // beyond in the rest. Nulls sort first: behind the key walking upwards, ahead downwards.
-    QString rest;
-    Params restParams;
-    for (size_t i = terms.size(); i-- > 1;) {
-        const Term& t = terms[i];
-        const QString c = TermExpr(t), m = TermParam(t);
-        const bool up = after != t.desc;
-        const Variant v = value(i);
-        Params p;
-        QString beyond, equal;
-        if (v.IsEmpty()) {
-            beyond = up ? c + QStringLiteral(" IS NOT NULL") : QStringLiteral("false");
-            equal = c + QStringLiteral(" IS NULL");
-        } else {
-            beyond = up ? QStringLiteral("%1>%2").arg(c, m)
-                        : QStringLiteral("(%1<%2 OR %1 IS NULL)").arg(c, m);
-            equal = QStringLiteral("%1=%2").arg(c, m);
-            p.push_back(TermBind(t, v));
-        }
-        if (rest.isEmpty()) {
-            rest = beyond;
-            restParams = p;
-            continue;
-        }
-        Params next = p;
-        next.insert(next.end(), p.begin(), p.end());
-        next.insert(next.end(), restParams.begin(), restParams.end());
-        rest = QStringLiteral("(%1 OR (%2 AND %3))").arg(beyond, equal, rest);
-        restParams = std::move(next);
-    }
-
-    // The first term bounds the walk from the key on, so that an index on the order seeks.
-    const Term& t = terms[0];
-    const QString c = TermExpr(t), m = TermParam(t);
-    const bool up = after != t.desc;
-    const Variant v = value(0);
-    if (v.IsEmpty()) {
-        std::vector<Segment> out;
-        if (!rest.isEmpty())
-            out.push_back(segment(c + QStringLiteral(" IS NULL AND ") + rest, restParams));
-        if (up)
-            out.push_back(segment(c + QStringLiteral(" IS NOT NULL"), {}));
-        return out;
-    }
-    Params p{TermBind(t, v)};
-    QString cond;
-    if (rest.isEmpty()) {
-        cond = QStringLiteral("%1%3%2").arg(c, m, up ? QStringLiteral(">") : QStringLiteral("<"));
-    } else {
-        p.push_back(TermBind(t, v));
-        p.push_back(TermBind(t, v));
-        p.insert(p.end(), restParams.begin(), restParams.end());
-        cond = up ? QStringLiteral("%1>=%2 AND (%1>%2 OR (%1=%2 AND %3))").arg(c, m, rest)
-                  : QStringLiteral("%1<=%2 AND (%1<%2 OR (%1=%2 AND %3))").arg(c, m, rest);
-    }
-    std::vector<Segment> out{segment(cond, p)};
-    if (!up && t.nullable)
-        out.push_back(segment(c + QStringLiteral(" IS NULL"), {}));
-    return out;
 }
 
 void TableCursor::ReadRow(const Result& r, int row, TCursorRecord& out) const
 {
     out.Deferred = 0;
     out.Values.resize(size_t(m_defs.Count()));
+    ReadRowInto(r, row, out.Values.data(), out.Key);
+}
+
+void TableCursor::ReadRowInto(const Result& r, int row, Variant* values, TBookmark& key) const
+{
     for (int i = 0; i < m_defs.Count(); ++i)
-        out.Values[size_t(i)] = Read(r, row, i, m_defs.Items(i).DataType);
-    sqlite::Key k;
-    for (const Term& t : Terms())
-        k.sort.push_back(t.col < 0 ? Variant(r.Text(row, m_defs.Count()))
-                                   : out.Values[size_t(t.col)]);
-    out.Key = sqlite::EncodeKey(k);
+        values[i] = Read(r, row, i, m_defs.Items(i).DataType);
+    keyset::Key k;
+    for (const keyset::Term& t : m_seek.Terms())
+        k.sort.push_back(t.col < 0 ? Variant(r.Text(row, m_defs.Count())) : values[t.col]);
+    key = keyset::EncodeKey(k);
 }
 
 TBookmark TableCursor::KeyOf(const std::vector<Variant>& values) const
 {
-    sqlite::Key k;
-    for (const Term& t : Terms())
+    keyset::Key k;
+    for (const keyset::Term& t : m_seek.Terms())
         k.sort.push_back(t.col >= 0 && size_t(t.col) < values.size() ? values[size_t(t.col)]
                                                                      : Variant(Null));
-    return sqlite::EncodeKey(k);
+    return keyset::EncodeKey(k);
 }
 
 std::vector<Variant> TableCursor::DecodeKey(const TBookmark& bytes) const
 {
     // A key made in another order still ends with the record's identity.
-    sqlite::Key k;
-    if (!sqlite::DecodeKey(bytes, k) || k.sort.size() < Terms().size() - m_sort.size())
+    keyset::Key k;
+    if (!keyset::DecodeKey(bytes, k) || k.sort.size() < m_seek.IdentitySize())
         throw EDatabaseError(QStringLiteral("Table '%1': invalid record key").arg(m_label),
                              dekNotFound);
     return k.sort;
 }
 
-QString TableCursor::KeyCondition(const std::vector<Variant>& key, Params& params) const
-{
-    const std::vector<Term> terms = Terms();
-    const size_t identity = terms.size() - m_sort.size();
-    QStringList conds;
-    for (size_t i = 0; i < identity; ++i) {
-        const Term& t = terms[m_sort.size() + i];
-        conds << TermExpr(t) + QStringLiteral("=") + TermParam(t);
-        params.push_back(TermBind(t, key[key.size() - identity + i]));
-    }
-    return conds.join(QStringLiteral(" AND "));
-}
-
 bool TableCursor::Fetch(const TBookmark& from, bool forward, TCursorRecord& out)
 {
-    if (!from.isEmpty() && forward == m_aheadForward && !m_ahead.empty() && m_aheadFrom == from) {
-        out = std::move(m_ahead.front());
-        m_ahead.pop_front();
-        m_aheadFrom = out.Key;
+    if (m_ahead.Serve(from, forward, out))
         return true;
-    }
-    // A walk that used up what it read reads more at a time, up to a bound; a jump starts small.
-    const bool walking = !from.isEmpty() && from == m_aheadFrom && forward == m_aheadForward;
-    m_batch = walking ? std::min(m_batch * 2, sqlite::MaxReadAheadRows) : sqlite::ReadAheadRows;
-    m_ahead.clear();
     std::vector<Variant> key;
     if (!from.isEmpty())
         key = DecodeKey(from);
-    for (const Segment& seg : Beyond(from.isEmpty() ? nullptr : &key, forward)) {
-        const int want = m_batch - int(m_ahead.size());
+    m_ahead.Begin(from, forward, false);
+    for (const keyset::Segment& seg : m_seek.Beyond(from.isEmpty() ? nullptr : &key, forward)) {
+        const int want = m_ahead.Wanted();
         if (want <= 0)
             break;
-        const Result r =
-            Exec(m_select + QStringLiteral(" WHERE ") + seg.where + QStringLiteral(" ORDER BY ") +
-                     OrderBy(forward) + QStringLiteral(" LIMIT %1").arg(want),
-                 seg.params);
+        const Result r = Exec(m_select + QStringLiteral(" WHERE ") + seg.where +
+                                  QStringLiteral(" ORDER BY ") + m_seek.OrderBy(forward) +
+                                  QStringLiteral(" LIMIT %1").arg(want),
+                              seg.params);
         for (int row = 0; row < r.Rows(); ++row) {
-            TCursorRecord rec;
-            ReadRow(r, row, rec);
-            m_ahead.push_back(std::move(rec));
+            TBookmark* k = nullptr;
+            std::uint64_t* deferred = nullptr;
+            Variant* values = m_ahead.Add(k, deferred);
+            ReadRowInto(r, row, values, *k);
         }
     }
-    if (m_ahead.empty())
-        return false;
-    out = std::move(m_ahead.front());
-    m_ahead.pop_front();
-    m_aheadForward = forward;
-    m_aheadFrom = out.Key;
-    return true;
+    return m_ahead.End(forward, out);
 }
 
 bool TableCursor::FetchNext(const TBookmark& From, TCursorRecord& Out)
@@ -401,12 +205,13 @@ bool TableCursor::FetchPrior(const TBookmark& From, TCursorRecord& Out)
 
 bool TableCursor::FetchKey(const TBookmark& Key, TCursorRecord& Out)
 {
-    sqlite::Key k;
-    if (!sqlite::DecodeKey(Key, k) || k.sort.size() < Terms().size() - m_sort.size())
+    keyset::Key k;
+    if (!keyset::DecodeKey(Key, k) || k.sort.size() < m_seek.IdentitySize())
         return false;
-    Params params;
+    keyset::Params params;
     const Result r =
-        Exec(m_select + QStringLiteral(" WHERE ") + KeyCondition(k.sort, params), params);
+        Exec(m_select + QStringLiteral(" WHERE ") + m_seek.IdentityCondition(k.sort, params),
+             params);
     if (r.Rows() == 0)
         return false;
     ReadRow(r, 0, Out);
@@ -421,42 +226,26 @@ bool TableCursor::KeyExists(const TBookmark& Key)
 
 int TableCursor::CompareKeys(const TBookmark& A, const TBookmark& B)
 {
-    sqlite::Key a, b;
-    if (!sqlite::DecodeKey(A, a) || !sqlite::DecodeKey(B, b))
+    keyset::Key a, b;
+    if (!keyset::DecodeKey(A, a) || !keyset::DecodeKey(B, b))
         return 0;
-    const std::vector<Term> terms = Terms();
-    for (size_t i = 0; i < a.sort.size() && i < b.sort.size() && i < terms.size(); ++i) {
-        int c = 0;
-        if (terms[i].col < 0) {
-            const auto x = Tid(a.sort[i]), y = Tid(b.sort[i]);
-            c = x < y ? -1 : (y < x ? 1 : 0);
-        } else {
-            c = CompareValues(a.sort[i], b.sort[i], terms[i].nocase);
-        }
-        if (c)
-            return terms[i].desc ? -c : c;
-    }
-    return 0;
+    return m_seek.CompareKeys(a.sort, b.sort);
 }
 
 int TableCursor::RecordCount()
 {
-    QStringList conds;
-    Params params;
-    RangeCondition(conds, params);
-    QString sql = QStringLiteral("SELECT count(*) FROM %1").arg(m_ref);
-    if (!conds.isEmpty())
-        sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
-    return int(Exec(sql, params).Int(0, 0));
+    keyset::Params params;
+    const QString where = m_seek.RangeWhere(params);
+    return int(Exec(QStringLiteral("SELECT count(*) FROM %1").arg(m_ref) + where, params).Int(0, 0));
 }
 
 int TableCursor::RecNo(const TBookmark& Key)
 {
-    sqlite::Key k;
-    if (!sqlite::DecodeKey(Key, k) || k.sort.size() != Terms().size())
+    keyset::Key k;
+    if (!keyset::DecodeKey(Key, k) || k.sort.size() != m_seek.Terms().size())
         return -1;
     int before = 0;
-    for (const Segment& seg : Beyond(&k.sort, false))
+    for (const keyset::Segment& seg : m_seek.Beyond(&k.sort, false))
         before += int(Exec(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(m_ref, seg.where),
                            seg.params)
                           .Int(0, 0));
@@ -465,34 +254,21 @@ int TableCursor::RecNo(const TBookmark& Key)
 
 void TableCursor::SetRange(const QStringList& FieldNames, const std::vector<Variant>& Values)
 {
-    m_rangeCols = Columns(FieldNames, QStringLiteral("link on"));
-    m_rangeVals = Values;
-    m_rangeVals.resize(m_rangeCols.size(), Variant(Null));
+    m_seek.SetRange(FieldNames, Values);
     Refresh();
 }
 
 bool TableCursor::Locate(const QStringList& FieldNames, const std::vector<Variant>& Values,
                          TCursorRecord& Out)
 {
-    const std::vector<int> cols = Columns(FieldNames, QStringLiteral("look up"));
-    QStringList conds;
-    Params params;
-    RangeCondition(conds, params);
-    for (size_t i = 0; i < cols.size(); ++i) {
-        const TFieldDef& d = m_defs.Items(cols[i]);
-        const Variant v = i < Values.size() ? Values[i] : Variant(Null);
-        if (v.IsEmpty()) {
-            conds << Quote(d.Name) + QStringLiteral(" IS NULL");
-        } else {
-            conds << Quote(d.Name) + QStringLiteral("=?");
-            params.push_back(Bind(v, d.DataType));
-        }
-    }
+    keyset::Params params;
+    const QString conds = m_seek.LocateCondition(FieldNames, Values, params);
     QString sql = m_select;
     if (!conds.isEmpty())
-        sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
+        sql += QStringLiteral(" WHERE ") + conds;
     const Result r = Exec(
-        sql + QStringLiteral(" ORDER BY ") + OrderBy(true) + QStringLiteral(" LIMIT 1"), params);
+        sql + QStringLiteral(" ORDER BY ") + m_seek.OrderBy(true) + QStringLiteral(" LIMIT 1"),
+        params);
     if (r.Rows() == 0)
         return false;
     ReadRow(r, 0, Out);
@@ -502,7 +278,7 @@ bool TableCursor::Locate(const QStringList& FieldNames, const std::vector<Varian
 void TableCursor::CheckWritable() const
 {
     if (m_readOnly)
-        throw EDatabaseError(QStringLiteral("Table '%1' is read-only").arg(m_label), dekReadOnly);
+        throw keyset::ReadOnlyError(m_label);
     if (m_keyCols.empty())
         throw EDatabaseError(QStringLiteral("Table '%1' is read-only: it has no primary key or "
                                             "unique index to tell its records apart")
@@ -513,46 +289,23 @@ void TableCursor::CheckWritable() const
 void TableCursor::CheckUnchanged(const std::vector<Variant>& key,
                                  const std::vector<Variant>& original, const QString& what)
 {
-    Params params;
-    const Result r = Exec(m_select + QStringLiteral(" WHERE ") + KeyCondition(key, params) +
-                              QStringLiteral(" FOR UPDATE"),
+    keyset::Params params;
+    const Result r = Exec(m_select + QStringLiteral(" WHERE ") +
+                              m_seek.IdentityCondition(key, params) + SqlDialect().lockClause,
                           params);
-    if (r.Rows() == 0)
-        throw EDatabaseError(
-            QStringLiteral("Couldn't perform the %1 because another user deleted the record")
-                .arg(what),
-            dekRecordDeleted);
     TCursorRecord now;
-    ReadRow(r, 0, now);
-    for (size_t i = 0; i < original.size() && i < now.Values.size(); ++i)
-        if (!(original[i] == now.Values[i]))
-            throw EDatabaseError(
-                QStringLiteral("Couldn't perform the %1 because another user changed the record")
-                    .arg(what),
-                dekConflict);
+    if (r.Rows() > 0)
+        ReadRow(r, 0, now);
+    keyset::CheckUnchanged(r.Rows() > 0 ? &now.Values : nullptr, original, what);
 }
 
 TBookmark TableCursor::Insert(std::vector<Variant>& Values)
 {
     CheckWritable();
     Refresh();
-    QStringList cols, marks, all;
-    Params params;
-    for (int i = 0; i < m_defs.Count(); ++i) {
-        const TFieldDef& d = m_defs.Items(i);
-        all << Quote(d.Name);
-        if (d.DataType == ftAutoInc && (size_t(i) >= Values.size() || Values[size_t(i)].IsEmpty()))
-            continue;
-        cols << Quote(d.Name);
-        marks << QStringLiteral("?");
-        params.push_back(
-            Bind(size_t(i) < Values.size() ? Values[size_t(i)] : Variant(Null), d.DataType));
-    }
-    const QString sql = (cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_ref)
-                                        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                              .arg(m_ref, cols.join(QLatin1Char(',')),
-                                                   marks.join(QLatin1Char(',')))) +
-                        QStringLiteral(" RETURNING ") + all.join(QLatin1Char(','));
+    keyset::Params params;
+    const QString sql = keyset::InsertStatement(SqlDialect(), m_ref, m_defs, Values, params) +
+                        QStringLiteral(" RETURNING ") + m_returning;
     Result r;
     try {
         r = Exec(sql, params);
@@ -573,38 +326,37 @@ TBookmark TableCursor::Update(const TBookmark& Key, const std::vector<Variant>& 
     CheckWritable();
     Refresh();
     const std::vector<Variant> key = DecodeKey(Key);
-    QStringList sets, all;
-    Params params;
-    for (int i = 0; i < m_defs.Count(); ++i) {
-        all << Quote(m_defs.Items(i).Name);
-        if (size_t(i) >= Values.size() ||
-            (size_t(i) < Original.size() && Original[size_t(i)] == Values[size_t(i)]))
-            continue;
-        sets << Quote(m_defs.Items(i).Name) + QStringLiteral("=?");
-        params.push_back(Bind(Values[size_t(i)], m_defs.Items(i).DataType));
+    keyset::Params params;
+    const QStringList sets =
+        keyset::ChangedFields(SqlDialect(), m_defs, Original, Values, params);
+    std::optional<EDatabaseError> violation;
+    {
+        Transaction tx(*m_conn);
+        CheckUnchanged(key, Original, QStringLiteral("edit"));
+        keyset::Params where;
+        const QString cond = m_seek.IdentityCondition(key, where);
+        params.insert(params.end(), where.begin(), where.end());
+        Result r;
+        try {
+            r = sets.isEmpty() ? Exec(m_select + QStringLiteral(" WHERE ") + cond, where)
+                               : Exec(keyset::UpdateStatement(m_ref, sets, cond) +
+                                          QStringLiteral(" RETURNING ") + m_returning,
+                                      params);
+        } catch (const EDatabaseError& e) {
+            if (e.Kind() != dekKeyViolation)
+                throw;
+            violation = e;
+        }
+        if (!violation) {
+            TCursorRecord stored;
+            ReadRow(r, 0, stored);
+            tx.Commit();
+            Values = stored.Values;
+            return stored.Key;
+        }
     }
-    Transaction tx(*m_conn);
-    CheckUnchanged(key, Original, QStringLiteral("edit"));
-    Params where;
-    const QString cond = KeyCondition(key, where);
-    params.insert(params.end(), where.begin(), where.end());
-    Result r;
-    try {
-        r = sets.isEmpty() ? Exec(m_select + QStringLiteral(" WHERE ") + cond, where)
-                           : Exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING %4")
-                                      .arg(m_ref, sets.join(QLatin1Char(',')), cond,
-                                           all.join(QLatin1Char(','))),
-                                  params);
-    } catch (const EDatabaseError& e) {
-        if (e.Kind() != dekKeyViolation)
-            throw;
-        KeyViolation(e);
-    }
-    TCursorRecord stored;
-    ReadRow(r, 0, stored);
-    tx.Commit();
-    Values = stored.Values;
-    return stored.Key;
+    // The failed transaction is rolled back before the index it broke is looked up.
+    KeyViolation(*violation);
 }
 
 void TableCursor::Delete(const TBookmark& Key, const std::vector<Variant>& Original)
@@ -614,8 +366,8 @@ void TableCursor::Delete(const TBookmark& Key, const std::vector<Variant>& Origi
     const std::vector<Variant> key = DecodeKey(Key);
     Transaction tx(*m_conn);
     CheckUnchanged(key, Original, QStringLiteral("delete"));
-    Params params;
-    Exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_ref, KeyCondition(key, params)), params);
+    keyset::Params params;
+    Exec(keyset::DeleteStatement(m_ref, m_seek.IdentityCondition(key, params)), params);
     tx.Commit();
 }
 
@@ -634,15 +386,18 @@ void TableCursor::KeyViolation(const EDatabaseError& e)
     const Result r = Exec(QStringLiteral("SELECT x.indisprimary FROM pg_index x JOIN pg_class c "
                                          "ON c.oid = x.indexrelid WHERE x.indrelid = "
                                          "?::regclass AND c.relname = ?"),
-                          {Bind(Variant(m_ref), ftString), Bind(Variant(constraint), ftString)});
+                          {{Variant(m_ref), ftString}, {Variant(constraint), ftString}});
     const bool primary = r.Rows() > 0 && r.Text(0, 0) == QLatin1String("t");
     const QString prefix = m_table + QLatin1Char('_');
     const QString name =
         primary ? QString()
                 : (constraint.startsWith(prefix) ? constraint.mid(prefix.size()) : constraint);
-    if (const TIndexDef* d = r.Rows() > 0 ? defs.Find(name) : nullptr)
-        throw KeyViolationOf(*d, m_label);
-    throw EDatabaseError(e.Message(), dekKeyViolation);
+    if (const TIndexDef* d = r.Rows() > 0 ? defs.Find(name) : nullptr) {
+        EDatabaseError error = KeyViolationOf(*d, m_label);
+        error.SetNative(e.NativeCode(), e.NativeText());
+        throw error;
+    }
+    throw e;
 }
 
 // --- Indexes ---------------------------------------------------------------------------------
@@ -682,7 +437,7 @@ void TableCursor::GetIndexDefs(TIndexDefs& Defs)
                  "x.indpred IS NOT NULL FROM pg_index x JOIN pg_class c ON c.oid = x.indexrelid "
                  "CROSS JOIN LATERAL generate_series(1, x.indnkeyatts) AS k(n) "
                  "WHERE x.indrelid = ?::regclass ORDER BY x.indisprimary DESC, c.relname, k.n"),
-             {Bind(Variant(m_ref), ftString)});
+             {{Variant(m_ref), ftString}});
     const QString prefix = m_table + QLatin1Char('_');
     for (int row = 0; row < r.Rows();) {
         const QString index = r.Text(row, 0);
@@ -740,7 +495,7 @@ void TableCursor::AddIndex(const TIndexDef& Def)
         throw EDatabaseError(
             QStringLiteral("Table '%1': records share a key of unique index '%2'; it was not made")
                 .arg(m_label, Def.Name),
-            dekKeyViolation);
+            dekKeyViolation, nullptr, e.NativeCode(), e.NativeText());
     }
 }
 

@@ -5,15 +5,16 @@
 // offsets), and written back only when no other user changed them meanwhile.
 
 #include "platform/db/Driver.h"
+#include "platform/db/keyset/ReadAhead.h"
+#include "platform/db/keyset/Seek.h"
 #include "platform/db/postgres/Connection.h"
 
-#include <deque>
 #include <memory>
 
 namespace vyn::postgres {
 
-// "People.DB" names the server table "People".
-QString ServerTableName(const QString& tableName);
+// How the server's SQL differs: lower() under byte order ("C"), ctid, NULLS FIRST, FOR UPDATE.
+const keyset::Dialect& SqlDialect();
 
 class TableCursor : public TTableCursor
 {
@@ -45,11 +46,7 @@ public:
     TBookmark Update(const TBookmark& Key, const std::vector<Variant>& Original,
                      std::vector<Variant>& Values) override;
     void Delete(const TBookmark& Key, const std::vector<Variant>& Original) override;
-    void Refresh() override
-    {
-        m_ahead.clear();
-        m_aheadFrom.clear();
-    }
+    void Refresh() override { m_ahead.Forget(); }
 
     void SetRange(const QStringList& FieldNames, const std::vector<Variant>& Values) override;
     bool Locate(const QStringList& FieldNames, const std::vector<Variant>& Values,
@@ -67,59 +64,28 @@ public:
     static QString ServerIndexName(const QString& table, const QString& name);
 
 private:
-    // A column of the order: a field, or the row's physical place for a table without a key.
-    struct Term
-    {
-        int col; // -1: ctid
-        bool desc;
-        bool nocase;
-        bool nullable;
-    };
-    QString TermExpr(const Term& t) const;
-    QString TermParam(const Term& t) const;
-    Param TermBind(const Term& t, const Variant& v) const;
-    std::vector<Term> Terms() const;
-
-    std::vector<int> Columns(const QStringList& names, const QString& what) const;
-    QString OrderBy(bool forward) const;
-    void RangeCondition(QStringList& conds, Params& params) const;
-    struct Segment
-    {
-        QString where;
-        Params params;
-    };
-    std::vector<Segment> Beyond(const std::vector<Variant>* key, bool after) const;
-
     void ReadRow(const Result& r, int row, TCursorRecord& out) const;
+    void ReadRowInto(const Result& r, int row, Variant* values, TBookmark& key) const;
     std::vector<Variant> DecodeKey(const TBookmark& bytes) const;
-    // The condition that names the record of a key, and its values.
-    QString KeyCondition(const std::vector<Variant>& key, Params& params) const;
     bool Fetch(const TBookmark& from, bool forward, TCursorRecord& out);
     void CheckWritable() const;
     // Locks the record and fails unless it still holds the values it was read with.
     void CheckUnchanged(const std::vector<Variant>& key, const std::vector<Variant>& original,
                         const QString& what);
     [[noreturn]] void KeyViolation(const EDatabaseError& e);
-    Result Exec(const QString& sql, const Params& params = {});
+    Result Exec(const QString& sql, const keyset::Params& params = {});
 
     std::shared_ptr<Connection> m_conn;
     QString m_label;
     QString m_table;
     QString m_ref; // "schema"."table"
     TFieldDefs m_defs;
-    std::vector<bool> m_text;     // compared as text
-    std::vector<bool> m_collateC; // the column compares in byte order already
-    std::vector<bool> m_nullable;
     std::vector<int> m_keyCols; // empty: walked by ctid, read-only
     bool m_readOnly = false;
     QString m_select;
-    std::vector<Term> m_sort;
-    std::vector<int> m_rangeCols;
-    std::vector<Variant> m_rangeVals;
-    std::deque<TCursorRecord> m_ahead;
-    TBookmark m_aheadFrom;
-    bool m_aheadForward = true;
-    int m_batch = 0;
+    QString m_returning; // the fields, as a statement returns them
+    keyset::Seek m_seek{SqlDialect()};
+    keyset::ReadAhead m_ahead;
 };
 
 } // namespace vyn::postgres

@@ -243,6 +243,17 @@ Param Bind(const Variant& v, TFieldType type)
     return p;
 }
 
+Params Bind(const keyset::Params& params)
+{
+    Params out;
+    out.reserve(params.size());
+    for (const keyset::Param& p : params)
+        out.push_back(p.engineType ? Param{p.value.ToString().toUtf8(), false,
+                                           Oid(p.engineType), false}
+                                   : Bind(p.value, p.type));
+    return out;
+}
+
 Param BindLoose(const Variant& v)
 {
     Param p;

@@ -5,6 +5,7 @@
 
 #include "platform/core/Variant.h"
 #include "platform/db/Fields.h"
+#include "platform/db/keyset/Seek.h"
 #include "platform/db/postgres/Connection.h"
 
 namespace vyn::postgres {
@@ -19,6 +20,8 @@ TFieldDef ResultColumn(const QString& name, Oid type, int modifier);
 
 // A value bound for a column of the type.
 Param Bind(const Variant& v, TFieldType type);
+// Values as the keyset cursor binds them: by field type, or by the server's own type.
+Params Bind(const keyset::Params& params);
 // A query's parameter, typed by its value.
 Param BindLoose(const Variant& v);
 // A result's value as the field type reads it. A value the type cannot read comes back as text.

@@ -3,6 +3,7 @@
 #include "platform/db/sqlite/Connection.h"
 
 #include "platform/db/Driver.h"
+#include "platform/db/keyset/WriteBack.h"
 #include "platform/db/sqlite/Types.h"
 
 #include <QFile>
@@ -11,13 +12,6 @@
 #include <thread>
 
 namespace vyn::sqlite {
-
-QString Quote(const QString& ident)
-{
-    QString q = ident;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
 
 namespace {
 
@@ -123,18 +117,21 @@ void Statement::Fail(int rc) const
 
 void FailOn(sqlite3* db, int rc, const QString& label)
 {
+    // The engine's own code (extended) and text go with every error, for the log and the expert.
+    const QString code = QString::number(rc);
+    const QString text = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    const auto fail = [&](const QString& message, TDatabaseErrorKind kind) {
+        throw EDatabaseError(message, kind, nullptr, code, text);
+    };
     switch (rc & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        throw EDatabaseError(
-            QStringLiteral("Table '%1' is locked by another user; gave up after %2 ms")
-                .arg(label, QString::number(LockTimeoutMs())),
-            dekLocked);
+        throw keyset::LockedError(label, code, text);
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
-        throw EDatabaseError(QStringLiteral("'%1' is not a table file").arg(label), dekConnection);
+        fail(QStringLiteral("'%1' is not a table file").arg(label), dekConnection);
     case SQLITE_READONLY:
-        throw EDatabaseError(QStringLiteral("Table '%1' is read-only").arg(label), dekReadOnly);
+        fail(QStringLiteral("Table '%1' is read-only").arg(label), dekReadOnly);
     default:
         break;
     }
@@ -146,10 +143,8 @@ void FailOn(sqlite3* db, int rc, const QString& label)
     else if ((rc & 0xFF) == SQLITE_CANTOPEN || (rc & 0xFF) == SQLITE_IOERR ||
              (rc & 0xFF) == SQLITE_FULL)
         kind = dekConnection;
-    throw EDatabaseError(
-        QStringLiteral("%1: %2").arg(
-            label, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))),
-        kind);
+    fail(QStringLiteral("%1: %2").arg(label, text), kind);
+    Q_UNREACHABLE();
 }
 
 // --- Connection ------------------------------------------------------------------------------
@@ -180,7 +175,7 @@ Connection::Connection(const QString& path, bool readOnly, bool create, const QS
         sqlite3_close(m_db);
         m_db = nullptr;
         throw EDatabaseError(QStringLiteral("Cannot open table '%1': %2").arg(label, why),
-                             dekConnection);
+                             dekConnection, nullptr, QString::number(rc), why);
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_handler(m_db, &WaitForLock, this);

@@ -6,6 +6,7 @@
 
 #include "platform/core/Variant.h"
 #include "platform/db/DB.h"
+#include "platform/db/keyset/Dialect.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -16,8 +17,7 @@
 
 namespace vyn::sqlite {
 
-// An identifier in double quotes, any quotes in it doubled.
-QString Quote(const QString& ident);
+using keyset::Quote;
 
 // Raises the EDatabaseError for an engine result code; label names the table or query.
 [[noreturn]] void FailOn(sqlite3* db, int rc, const QString& label);

@@ -2,6 +2,7 @@
 
 #include "platform/db/sqlite/KeysetCursor.h"
 
+#include "platform/db/keyset/WriteBack.h"
 #include "platform/db/sqlite/Types.h"
 
 #include <QDateTime>
@@ -9,174 +10,19 @@
 
 namespace vyn::sqlite {
 
-// --- Keys ------------------------------------------------------------------------------------
-// A key is made for every record read, so it is written by hand: fixed-size numbers in the
-// machine's order, strings as UTF-8 with their length. It lives only as long as the program.
-
-namespace {
-
-template <class T> void Put(QByteArray& out, T v)
+const keyset::Dialect& SqlDialect()
 {
-    out.append(reinterpret_cast<const char*>(&v), sizeof v);
-}
-
-template <class T> bool Take(const char*& p, const char* end, T& v)
-{
-    if (end - p < std::ptrdiff_t(sizeof v))
-        return false;
-    std::memcpy(&v, p, sizeof v);
-    p += sizeof v;
-    return true;
-}
-
-void PutBytes(QByteArray& out, const QByteArray& bytes)
-{
-    Put(out, quint32(bytes.size()));
-    out.append(bytes);
-}
-
-bool TakeBytes(const char*& p, const char* end, QByteArray& bytes)
-{
-    quint32 n = 0;
-    if (!Take(p, end, n) || end - p < std::ptrdiff_t(n))
-        return false;
-    bytes = QByteArray(p, qsizetype(n));
-    p += n;
-    return true;
-}
-
-} // namespace
-
-void AppendVariant(QByteArray& out, const Variant& v)
-{
-    out.append(char(v.Type()));
-    switch (v.Type()) {
-    case TVarType::Boolean:
-        out.append(char(v.ToBool() ? 1 : 0));
-        break;
-    case TVarType::Integer:
-        Put(out, qint64(v.ToInt64()));
-        break;
-    case TVarType::Float:
-        Put(out, v.ToDouble());
-        break;
-    case TVarType::String:
-        PutBytes(out, v.ToString().toUtf8());
-        break;
-    case TVarType::DateTime:
-        PutBytes(out, v.ToDateTime().toString(Qt::ISODateWithMs).toUtf8());
-        break;
-    case TVarType::Bytes:
-        PutBytes(out, v.ToBytes());
-        break;
-    default:
-        break;
-    }
-}
-
-bool TakeVariant(const char*& p, const char* end, Variant& v)
-{
-    if (p >= end)
-        return false;
-    const auto type = TVarType(*p++);
-    QByteArray bytes;
-    switch (type) {
-    case TVarType::Boolean:
-        if (p >= end)
-            return false;
-        v = Variant(*p++ != 0);
-        return true;
-    case TVarType::Integer: {
-        qint64 i = 0;
-        if (!Take(p, end, i))
-            return false;
-        v = Variant(static_cast<long long>(i));
-        return true;
-    }
-    case TVarType::Float: {
-        double d = 0;
-        if (!Take(p, end, d))
-            return false;
-        v = Variant(d);
-        return true;
-    }
-    case TVarType::String:
-        if (!TakeBytes(p, end, bytes))
-            return false;
-        v = Variant(QString::fromUtf8(bytes));
-        return true;
-    case TVarType::DateTime:
-        if (!TakeBytes(p, end, bytes))
-            return false;
-        v = Variant(QDateTime::fromString(QString::fromUtf8(bytes), Qt::ISODateWithMs));
-        return true;
-    case TVarType::Bytes:
-        if (!TakeBytes(p, end, bytes))
-            return false;
-        v = Variant(bytes);
-        return true;
-    case TVarType::Null:
-    case TVarType::Unassigned:
-        v = Variant(Null);
-        return true;
-    }
-    return false;
-}
-
-QByteArray EncodeKey(const Key& k)
-{
-    if (k.sort.empty()) {
-        // The common key, a row number (and an identity), in one allocation.
-        QByteArray out(qsizetype(sizeof(qint64) + 1) + k.id.size(), Qt::Uninitialized);
-        const qint64 rowid = k.rowid;
-        std::memcpy(out.data(), &rowid, sizeof rowid);
-        out[qsizetype(sizeof rowid)] = 0;
-        if (!k.id.isEmpty())
-            std::memcpy(out.data() + sizeof rowid + 1, k.id.constData(), size_t(k.id.size()));
-        return out;
-    }
-    QByteArray out;
-    out.reserve(int(sizeof(qint64) + 1 + k.id.size() + 16 * k.sort.size()));
-    Put(out, qint64(k.rowid));
-    out.append(char(quint8(k.sort.size())));
-    for (const Variant& v : k.sort)
-        AppendVariant(out, v);
-    out.append(k.id);
-    return out;
-}
-
-bool DecodeKey(const QByteArray& bytes, Key& k)
-{
-    const char* p = bytes.constData();
-    const char* end = p + bytes.size();
-    qint64 rowid = 0;
-    if (!Take(p, end, rowid) || p >= end)
-        return false;
-    const int n = quint8(*p++);
-    k.rowid = rowid;
-    k.sort.clear();
-    for (int i = 0; i < n; ++i) {
-        Variant v;
-        if (!TakeVariant(p, end, v))
-            return false;
-        k.sort.push_back(std::move(v));
-    }
-    k.id = QByteArray(p, end - p);
-    return true;
-}
-
-QByteArray EncodeRowid(std::int64_t rowid)
-{
-    QByteArray out;
-    Put(out, qint64(rowid));
-    return out;
-}
-
-std::int64_t DecodeRowid(const QByteArray& bytes)
-{
-    const char* p = bytes.constData();
-    qint64 v = 0;
-    return Take(p, p + bytes.size(), v) ? v : 0;
+    static const keyset::Dialect dialect = [] {
+        keyset::Dialect d;
+        d.trueLiteral = QStringLiteral("1");
+        d.falseLiteral = QStringLiteral("0");
+        d.rowIdentity = QStringLiteral("rowid");
+        d.caseInsensitive = QStringLiteral("%1 COLLATE NOCASE");
+        d.nullsSortFirst = true;
+        d.nullSafeEquals = true;
+        return d;
+    }();
+    return dialect;
 }
 
 QString RowidAlias(const TFieldDefs& defs, const QString& label)
@@ -190,8 +36,6 @@ QString RowidAlias(const TFieldDefs& defs, const QString& label)
         dekSql);
 }
 
-// Keyset navigation over one table of a connection: the records in the order of the sort
-
 // --- The cursor ------------------------------------------------------------------------------
 
 KeysetCursor::KeysetCursor(std::shared_ptr<Connection> conn, QString label)
@@ -200,15 +44,7 @@ KeysetCursor::KeysetCursor(std::shared_ptr<Connection> conn, QString label)
 
 void KeysetCursor::SetOrder(const TOrder& Fields)
 {
-    QStringList names;
-    for (const TOrderField& f : Fields)
-        names << f.Name;
-    const std::vector<int> cols = Columns(names, QStringLiteral("order by"));
-    std::vector<SortCol> sort;
-    for (size_t i = 0, c = 0; i < Fields.size(); ++i)
-        if (!Fields[i].Name.trimmed().isEmpty())
-            sort.push_back({cols[c++], Fields[i].Descending, Fields[i].CaseInsensitive});
-    m_sort = std::move(sort);
+    m_seek.SetOrder(Fields);
     UpdateDeferrable();
     Refresh();
 }
@@ -228,28 +64,19 @@ void KeysetCursor::DeleteIndex(const QString& Name)
 
 void KeysetCursor::SetRange(const QStringList& FieldNames, const std::vector<Variant>& Values)
 {
-    m_rangeCols = Columns(FieldNames, QStringLiteral("link on"));
-    m_rangeVals = Values;
-    m_rangeVals.resize(m_rangeCols.size(), Variant(Null));
+    m_seek.SetRange(FieldNames, Values);
     Refresh();
 }
 
 bool KeysetCursor::Locate(const QStringList& FieldNames, const std::vector<Variant>& Values,
                           TCursorRecord& Out)
 {
-    const std::vector<int> cols = Columns(FieldNames, QStringLiteral("look up"));
-    QStringList conds;
     Params params;
-    RangeCondition(conds, params);
-    for (size_t i = 0; i < cols.size(); ++i) {
-        conds << Quote(m_defs.Items(cols[i]).Name) + QStringLiteral(" IS ?");
-        params.emplace_back(i < Values.size() ? Values[i] : Variant(Null),
-                            m_defs.Items(cols[i]).DataType);
-    }
+    const QString conds = m_seek.LocateCondition(FieldNames, Values, params);
     QString sql = m_select;
     if (!conds.isEmpty())
-        sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY ") + OrderBy(true) + QStringLiteral(" LIMIT 1");
+        sql += QStringLiteral(" WHERE ") + conds;
+    sql += QStringLiteral(" ORDER BY ") + m_seek.OrderBy(true) + QStringLiteral(" LIMIT 1");
     StatementLease s = m_conn->Prepare(sql);
     BindAll(*s, params);
     if (!s->Step())
@@ -270,7 +97,7 @@ bool KeysetCursor::FetchPrior(const TBookmark& From, TCursorRecord& Out)
 
 bool KeysetCursor::FetchKey(const TBookmark& KeyBytes, TCursorRecord& Out)
 {
-    ++m_keyReads;
+    m_ahead.KeyRead();
     Key k;
     return DecodeKey(KeyBytes, k) && FindRow(k, Out);
 }
@@ -286,21 +113,18 @@ int KeysetCursor::CompareKeys(const TBookmark& A, const TBookmark& B)
     Key a, b;
     if (!DecodeKey(A, a) || !DecodeKey(B, b))
         return 0;
-    for (size_t i = 0; i < a.sort.size() && i < b.sort.size() && i < m_sort.size(); ++i)
-        if (const int c = CompareValues(a.sort[i], b.sort[i], m_sort[i].nocase))
-            return m_sort[i].desc ? -c : c;
+    const size_t sorted = m_seek.Sort().size();
+    for (size_t i = 0; i < a.sort.size() && i < b.sort.size() && i < sorted; ++i)
+        if (const int c = m_seek.CompareTerm(i, a.sort[i], b.sort[i]))
+            return c;
     return a.rowid < b.rowid ? -1 : (a.rowid > b.rowid ? 1 : 0);
 }
 
 int KeysetCursor::RecordCount()
 {
-    QStringList conds;
     Params params;
-    RangeCondition(conds, params);
-    QString sql = QStringLiteral("SELECT count(*) FROM %1").arg(m_tableRef);
-    if (!conds.isEmpty())
-        sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
-    StatementLease s = m_conn->Prepare(sql);
+    const QString where = m_seek.RangeWhere(params);
+    StatementLease s = m_conn->Prepare(QStringLiteral("SELECT count(*) FROM %1").arg(m_tableRef) + where);
     BindAll(*s, params);
     return s->Step() ? int(s->Int(0)) : 0;
 }
@@ -311,7 +135,8 @@ int KeysetCursor::RecNo(const TBookmark& KeyBytes)
     if (!DecodeKey(KeyBytes, k))
         return -1;
     int before = 0;
-    for (const Segment& seg : Beyond(&k, false)) {
+    const std::vector<Variant> values = TermValues(k);
+    for (const keyset::Segment& seg : m_seek.Beyond(&values, false)) {
         StatementLease s = m_conn->Prepare(
             QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(m_tableRef, seg.where));
         BindAll(*s, seg.params);
@@ -324,22 +149,8 @@ TBookmark KeysetCursor::Insert(std::vector<Variant>& Values)
 {
     CheckWritable();
     Refresh();
-    QStringList cols, marks;
     Params params;
-    for (int i = 0; i < m_defs.Count(); ++i) {
-        const TFieldDef& d = m_defs.Items(i);
-        if (d.DataType == ftAutoInc && (size_t(i) >= Values.size() || Values[size_t(i)].IsEmpty()))
-            continue;
-        cols << Quote(d.Name);
-        marks << QStringLiteral("?");
-        params.emplace_back(size_t(i) < Values.size() ? Values[size_t(i)] : Variant(Null),
-                            d.DataType);
-    }
-    const QString sql =
-        cols.isEmpty()
-            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_tableRef)
-            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(m_tableRef, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    const QString sql = keyset::InsertStatement(SqlDialect(), m_tableRef, m_defs, Values, params);
     // Read back before the commit: once committed, a failing read would report a post
     // that was in fact written.
     Transaction tx(*m_conn);
@@ -363,19 +174,12 @@ TBookmark KeysetCursor::Update(const TBookmark& KeyBytes, const std::vector<Vari
     const Key k = Decode(KeyBytes);
     Transaction tx(*m_conn);
     CheckUnchanged(k, Original, QStringLiteral("edit"));
-    QStringList sets;
     Params params;
-    for (int i = 0; i < m_defs.Count() && size_t(i) < Values.size(); ++i) {
-        if (size_t(i) < Original.size() && Original[size_t(i)] == Values[size_t(i)])
-            continue;
-        sets << Quote(m_defs.Items(i).Name) + QStringLiteral("=?");
-        params.emplace_back(Values[size_t(i)], m_defs.Items(i).DataType);
-    }
+    const QStringList sets = keyset::ChangedFields(SqlDialect(), m_defs, Original, Values, params);
     if (!sets.isEmpty()) {
-        params.emplace_back(Variant(static_cast<long long>(k.rowid)), ftInteger);
-        StatementLease s =
-            m_conn->Prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
-                                .arg(m_tableRef, sets.join(QLatin1Char(',')), m_rowid));
+        params.push_back({Variant(static_cast<long long>(k.rowid)), ftInteger, 0});
+        StatementLease s = m_conn->Prepare(
+            keyset::UpdateStatement(m_tableRef, sets, m_rowid + QStringLiteral("=?")));
         BindAll(*s, params);
         s->Step();
     }
@@ -392,7 +196,7 @@ void KeysetCursor::Delete(const TBookmark& KeyBytes, const std::vector<Variant>&
     Transaction tx(*m_conn);
     CheckUnchanged(k, Original, QStringLiteral("delete"));
     StatementLease s =
-        m_conn->Prepare(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(m_tableRef, m_rowid));
+        m_conn->Prepare(keyset::DeleteStatement(m_tableRef, m_rowid + QStringLiteral("=?")));
     s->Bind(1, Variant(static_cast<long long>(k.rowid)), ftInteger);
     s->Step();
     tx.Commit();
@@ -422,6 +226,11 @@ void KeysetCursor::Configure(const QString& tableRef, const TFieldDefs& defs,
     m_select = QStringLiteral("SELECT %4%1%2 FROM %3")
                    .arg(names.isEmpty() ? QString() : QStringLiteral(","),
                         names.join(QLatin1Char(',')), tableRef, m_rowid);
+    // SQLite's collations apply to a column of any type, and any column may hold a null.
+    m_seek.Configure(m_label, m_defs,
+                     std::vector<keyset::ColumnTraits>(size_t(m_defs.Count()), {true, true, true}),
+                     {keyset::Term{-1, false, false, false}}, m_rowid);
+    m_ahead.SetColumns(size_t(m_defs.Count()));
     UpdateDeferrable();
 }
 
@@ -472,75 +281,28 @@ Key KeysetCursor::Decode(const TBookmark& bytes) const
 void KeysetCursor::CheckWritable() const
 {
     if (ReadOnly())
-        throw EDatabaseError(QStringLiteral("Table '%1' is read-only").arg(m_label), dekReadOnly);
+        throw keyset::ReadOnlyError(m_label);
 }
 
 void KeysetCursor::CheckUnchanged(const Key& k, const std::vector<Variant>& original,
                                   const QString& what)
 {
     TCursorRecord now;
-    if (!FetchRowid(k.rowid, now))
-        throw EDatabaseError(
-            QStringLiteral("Couldn't perform the %1 because another user deleted the record")
-                .arg(what),
-            dekRecordDeleted);
-    for (size_t i = 0; i < original.size() && i < now.Values.size(); ++i)
-        if (!(original[i] == now.Values[i]))
-            throw EDatabaseError(
-                QStringLiteral("Couldn't perform the %1 because another user changed the record")
-                    .arg(what),
-                dekConflict);
+    const bool found = FetchRowid(k.rowid, now);
+    keyset::CheckUnchanged(found ? &now.Values : nullptr, original, what);
 }
 
 void KeysetCursor::BindAll(Statement& s, const Params& params)
 {
     for (size_t i = 0; i < params.size(); ++i)
-        s.Bind(int(i) + 1, params[i].first, params[i].second);
+        s.Bind(int(i) + 1, params[i].value, params[i].type);
 }
 
-std::vector<int> KeysetCursor::Columns(const QStringList& names, const QString& what) const
+std::vector<Variant> KeysetCursor::TermValues(const Key& k)
 {
-    std::vector<int> cols;
-    for (const QString& raw : names) {
-        const QString name = raw.trimmed();
-        if (name.isEmpty())
-            continue;
-        const int i = m_defs.IndexOf(name);
-        if (i < 0)
-            throw EDatabaseError(
-                QStringLiteral("'%1' has no field '%2' to %3").arg(m_label, name, what),
-                dekNotFound);
-        cols.push_back(i);
-    }
-    return cols;
-}
-
-int KeysetCursor::CompareValues(const Variant& a, const Variant& b, bool nocase)
-{
-    // Nulls first, as the database orders them.
-    if (a.IsEmpty() || b.IsEmpty())
-        return a.IsEmpty() == b.IsEmpty() ? 0 : (a.IsEmpty() ? -1 : 1);
-    if (a.Type() == TVarType::String || b.Type() == TVarType::String) {
-        QByteArray x = a.ToString().toUtf8(), y = b.ToString().toUtf8();
-        if (nocase) {
-            // As SQLite's NOCASE: ASCII letters only.
-            for (QByteArray* t : {&x, &y})
-                for (char& ch : *t)
-                    if (ch >= 'A' && ch <= 'Z')
-                        ch = char(ch - 'A' + 'a');
-        }
-        return x < y ? -1 : (y < x ? 1 : 0);
-    }
-    if (a.Type() == TVarType::Bytes || b.Type() == TVarType::Bytes) {
-        const QByteArray x = a.ToBytes(), y = b.ToBytes();
-        return x < y ? -1 : (y < x ? 1 : 0);
-    }
-    if (a.Type() == TVarType::DateTime) {
-        const QDateTime x = a.ToDateTime(), y = b.ToDateTime();
-        return x < y ? -1 : (y < x ? 1 : 0);
-    }
-    const double x = a.ToDouble(), y = b.ToDouble();
-    return x < y ? -1 : (y < x ? 1 : 0);
+    std::vector<Variant> values = k.sort;
+    values.emplace_back(static_cast<long long>(k.rowid));
+    return values;
 }
 
 void KeysetCursor::UpdateDeferrable()
@@ -558,7 +320,7 @@ void KeysetCursor::UpdateDeferrable()
             break;
         }
     // A key holds its sort values, so those are always read.
-    for (const SortCol& c : m_sort)
+    for (const keyset::Term& c : m_seek.Sort())
         if (c.col < 64)
             m_deferrable &= ~(std::uint64_t(1) << c.col);
     // A batch that leaves them unread does not even ask the engine for them.
@@ -571,99 +333,6 @@ void KeysetCursor::UpdateDeferrable()
     m_leanSelect = QStringLiteral("SELECT %4%1%2 FROM %3")
                        .arg(names.isEmpty() ? QString() : QStringLiteral(","),
                             names.join(QLatin1Char(',')), m_tableRef, m_rowid);
-}
-
-QString KeysetCursor::SortExpr(size_t i) const
-{
-    const QString name = Quote(m_defs.Items(m_sort[i].col).Name);
-    return m_sort[i].nocase ? name + QStringLiteral(" COLLATE NOCASE") : name;
-}
-
-QString KeysetCursor::OrderBy(bool forward) const
-{
-    QStringList parts;
-    for (size_t i = 0; i < m_sort.size(); ++i)
-        parts << SortExpr(i) +
-                     (forward != m_sort[i].desc ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
-    parts << m_rowid + (forward ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
-    return parts.join(QLatin1Char(','));
-}
-
-void KeysetCursor::RangeCondition(QStringList& conds, Params& params) const
-{
-    for (size_t i = 0; i < m_rangeCols.size(); ++i) {
-        const TFieldDef& d = m_defs.Items(m_rangeCols[i]);
-        conds << Quote(d.Name) + QStringLiteral(" IS ?");
-        params.emplace_back(m_rangeVals[i], d.DataType);
-    }
-}
-
-std::vector<KeysetCursor::Segment> KeysetCursor::Beyond(const Key* k, bool after) const
-{
-    QStringList range;
-    Params rangeParams;
-    RangeCondition(range, rangeParams);
-    auto segment = [&](const QString& cond, const Params& p) {
-        QStringList conds = range;
-        if (!cond.isEmpty())
-            conds << cond;
-        Params all = rangeParams;
-        all.insert(all.end(), p.begin(), p.end());
-        return Segment{conds.isEmpty() ? QStringLiteral("1") : conds.join(QStringLiteral(" AND ")),
-                       std::move(all)};
-    };
-    if (!k)
-        return {segment(QString(), {})};
-
-    // From the last sort column back to the second: beyond the key in this column, or equal in
-    // it and beyond in the rest. A column walked upwards has its nulls behind the key (they sort
-    // first); walked downwards, ahead of it.
-    const auto value = [&](size_t i) { return i < k->sort.size() ? k->sort[i] : Variant(Null); };
-    QString rest = m_rowid + (after ? QStringLiteral(">?") : QStringLiteral("<?"));
-    Params restParams{{Variant(static_cast<long long>(k->rowid)), ftInteger}};
-    for (size_t i = m_sort.size(); i-- > 1;) {
-        const QString c = SortExpr(i);
-        const TFieldType type = m_defs.Items(m_sort[i].col).DataType;
-        const bool up = after != m_sort[i].desc;
-        const Variant v = value(i);
-        Params p;
-        QString beyond, equal;
-        if (v.IsEmpty()) {
-            beyond = up ? c + QStringLiteral(" IS NOT NULL") : QStringLiteral("0");
-            equal = c + QStringLiteral(" IS NULL");
-        } else {
-            beyond = up ? c + QStringLiteral(">?") : QStringLiteral("(%1<? OR %1 IS NULL)").arg(c);
-            equal = c + QStringLiteral("=?");
-            p.emplace_back(v, type);
-        }
-        Params next = p;
-        next.insert(next.end(), p.begin(), p.end());
-        next.insert(next.end(), restParams.begin(), restParams.end());
-        rest = QStringLiteral("(%1 OR (%2 AND %3))").arg(beyond, equal, rest);
-        restParams = std::move(next);
-    }
-    if (m_sort.empty())
-        return {segment(rest, restParams)};
-
-    const QString c = SortExpr(0);
-    const TFieldType type = m_defs.Items(m_sort[0].col).DataType;
-    const bool up = after != m_sort[0].desc;
-    const Variant v = value(0);
-    if (v.IsEmpty()) {
-        // Among the nulls first; then, walking upwards, every value.
-        std::vector<Segment> out{segment(c + QStringLiteral(" IS NULL AND ") + rest, restParams)};
-        if (up)
-            out.push_back(segment(c + QStringLiteral(" IS NOT NULL"), {}));
-        return out;
-    }
-    Params p{{v, type}, {v, type}, {v, type}};
-    p.insert(p.end(), restParams.begin(), restParams.end());
-    const QString cond = up ? QStringLiteral("%1>=? AND (%1>? OR (%1=? AND %2))").arg(c, rest)
-                            : QStringLiteral("%1<=? AND (%1<? OR (%1=? AND %2))").arg(c, rest);
-    std::vector<Segment> out{segment(cond, p)};
-    if (!up)
-        out.push_back(segment(c + QStringLiteral(" IS NULL"), {}));
-    return out;
 }
 
 void KeysetCursor::ReadRow(const Statement& s, TCursorRecord& out, bool defer) const
@@ -681,69 +350,41 @@ void KeysetCursor::ReadRowInto(const Statement& s, Variant* values, TBookmark& k
     for (int i = 0; i < m_defs.Count(); ++i)
         if (i >= 64 || !((deferred >> i) & 1))
             values[i] = s.Column(i + 1, m_defs.Items(i).DataType);
-    for (const SortCol& c : m_sort)
+    for (const keyset::Term& c : m_seek.Sort())
         k.sort.push_back(values[c.col]);
     if (!m_idColumn.isEmpty())
         k.id = s.Column(m_defs.Count() + 1, ftBlob).ToBytes();
     key = EncodeKey(k);
 }
 
-void KeysetCursor::Serve(TCursorRecord& out)
-{
-    const size_t i = m_ahead.next++;
-    const size_t n = size_t(m_defs.Count());
-    out.Key = std::move(m_ahead.keys[i]);
-    out.Values.resize(n);
-    for (size_t c = 0; c < n; ++c)
-        out.Values[c] = std::move(m_ahead.values[i * n + c]);
-    out.Deferred = m_ahead.deferred[i];
-    m_aheadFrom = out.Key;
-}
-
 bool KeysetCursor::Fetch(const TBookmark& from, bool forward, TCursorRecord& out)
 {
-    if (!from.isEmpty() && forward == m_aheadForward && m_ahead.Size() && m_aheadFrom == from) {
-        Serve(out);
-        ++m_served;
+    if (m_ahead.Serve(from, forward, out))
         return true;
-    }
-    m_ahead.Clear();
-    if (m_deferrable && m_served >= 16 && m_keyReads * 2 >= m_served)
-        m_readAll = true;
-    m_served = 0;
-    m_keyReads = 0;
+    m_ahead.Begin(from, forward, m_deferrable != 0);
     Key k;
     if (!from.isEmpty() && !DecodeKey(from, k))
         return false;
-    // A walk that goes on reads ever larger batches, up to a limit; a jump starts small again.
-    const bool goesOn = !from.isEmpty() && from == m_aheadFrom && forward == m_aheadForward;
-    m_batch = goesOn ? std::min(m_batch * 2, MaxReadAheadRows) : ReadAheadRows;
-    for (const Segment& seg : Beyond(from.isEmpty() ? nullptr : &k, forward)) {
-        const int want = m_batch - int(m_ahead.Size());
+    const std::vector<Variant> values = from.isEmpty() ? std::vector<Variant>() : TermValues(k);
+    const bool readAll = m_ahead.ReadAll();
+    for (const keyset::Segment& seg : m_seek.Beyond(from.isEmpty() ? nullptr : &values, forward)) {
+        const int want = m_ahead.Wanted();
         if (want <= 0)
             break;
-        const QString sql = (m_readAll ? m_select : m_leanSelect) + QStringLiteral(" WHERE ") +
-                            seg.where + QStringLiteral(" ORDER BY ") + OrderBy(forward) +
+        const QString sql = (readAll ? m_select : m_leanSelect) + QStringLiteral(" WHERE ") +
+                            seg.where + QStringLiteral(" ORDER BY ") + m_seek.OrderBy(forward) +
                             QStringLiteral(" LIMIT ?");
         StatementLease s = m_conn->Prepare(sql);
         BindAll(*s, seg.params);
         s->Bind(int(seg.params.size()) + 1, Variant(want), ftInteger);
-        const size_t n = size_t(m_defs.Count());
         while (s->Step()) {
-            const size_t at = m_ahead.keys.size();
-            m_ahead.keys.emplace_back();
-            m_ahead.deferred.emplace_back();
-            m_ahead.values.resize((at + 1) * n);
-            ReadRowInto(*s, m_ahead.values.data() + at * n, m_ahead.keys.back(),
-                        m_ahead.deferred.back(), !m_readAll);
+            TBookmark* key = nullptr;
+            std::uint64_t* deferred = nullptr;
+            Variant* row = m_ahead.Add(key, deferred);
+            ReadRowInto(*s, row, *key, *deferred, !readAll);
         }
     }
-    if (!m_ahead.Size())
-        return false;
-    Serve(out);
-    m_aheadForward = forward;
-    m_served = 1;
-    return true;
+    return m_ahead.End(forward, out);
 }
 
 // --- The cursor over a table file ------------------------------------------------------------
@@ -853,7 +494,7 @@ void ParadoxCursor::AddIndex(const TIndexDef& Def)
         throw EDatabaseError(
             QStringLiteral("Table '%1': records share a key of unique index '%2'; it was not made")
                 .arg(m_label, Def.Name),
-            dekKeyViolation);
+            dekKeyViolation, nullptr, e.NativeCode(), e.NativeText());
     }
     tx.Commit();
 }
@@ -877,7 +518,7 @@ TBookmark ParadoxCursor::Insert(std::vector<Variant>& Values)
     } catch (const EDatabaseError& e) {
         if (e.Kind() != dekKeyViolation)
             throw;
-        KeyViolation(e);
+        KeyViolation(e, Values, nullptr);
     }
 }
 
@@ -889,34 +530,48 @@ TBookmark ParadoxCursor::Update(const TBookmark& KeyBytes, const std::vector<Var
     } catch (const EDatabaseError& e) {
         if (e.Kind() != dekKeyViolation)
             throw;
-        KeyViolation(e);
+        const Key own = Decode(KeyBytes);
+        KeyViolation(e, Values, &own);
     }
 }
 
-void ParadoxCursor::KeyViolation(const EDatabaseError& e)
+void ParadoxCursor::KeyViolation(const EDatabaseError& e, const std::vector<Variant>& values,
+                                 const Key* own)
 {
-    // SQLite names the columns ("UNIQUE constraint failed: People.Last, People.First").
-    const QString message = e.Message();
-    const int colon = int(message.lastIndexOf(QStringLiteral("failed: ")));
-    QStringList columns;
-    if (colon >= 0)
-        for (const QString& part : message.mid(colon + 8).split(QLatin1Char(','))) {
-            const QString col = part.trimmed();
-            columns << col.mid(col.lastIndexOf(QLatin1Char('.')) + 1);
-        }
+    // The unique index (or primary key) of which another record holds the posted values, by
+    // the index's own comparison; nulls never match.
     TIndexDefs defs;
     GetIndexDefs(defs);
-    for (int i = 0; i < defs.Count(); ++i) {
-        const TIndexDef& d = defs.Items(i);
-        if (!d.Options.Contains(ixUnique) || d.FieldList().size() != columns.size())
-            continue;
-        bool same = true;
-        for (int c = 0; same && c < columns.size(); ++c)
-            same = d.FieldList()[c].compare(columns[c], Qt::CaseInsensitive) == 0;
-        if (same)
-            throw KeyViolationOf(d, m_label);
-    }
-    throw EDatabaseError(QStringLiteral("Key violation: %1").arg(message), dekKeyViolation);
+    const TIndexDef* index = keyset::ViolatedIndex(defs, [&](const TIndexDef& d) {
+        QStringList conds;
+        Params params;
+        for (const QString& name : d.FieldList()) {
+            const int col = m_defs.IndexOf(name);
+            if (col < 0 || size_t(col) >= values.size())
+                return false;
+            QString c = Quote(m_defs.Items(col).Name);
+            if (d.IsCaseInsensitive(name))
+                c += QStringLiteral(" COLLATE NOCASE");
+            conds << c + QStringLiteral("=?");
+            params.push_back({values[size_t(col)], m_defs.Items(col).DataType, 0});
+        }
+        if (own) {
+            conds << RowidName() + QStringLiteral("<>?");
+            params.push_back({Variant(static_cast<long long>(own->rowid)), ftInteger, 0});
+        }
+        StatementLease s = m_conn->Prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+                                               .arg(Quote(m_table), conds.join(QStringLiteral(" AND "))));
+        BindAll(*s, params);
+        return s->Step();
+    });
+    EDatabaseError error =
+        index ? KeyViolationOf(*index, m_label)
+              : EDatabaseError(
+                    QStringLiteral("Key violation: table '%1' already has a record with this key")
+                        .arg(m_label),
+                    dekKeyViolation);
+    error.SetNative(e.NativeCode(), e.NativeText());
+    throw error;
 }
 
 QString ParadoxCursor::SoleTable(Connection& c, const QString& label, const QString& schema)

@@ -6,41 +6,29 @@
 // them back, refusing to overwrite another user's change; and the cursor over a table file.
 
 #include "platform/db/Driver.h"
+#include "platform/db/keyset/Key.h"
+#include "platform/db/keyset/ReadAhead.h"
+#include "platform/db/keyset/Seek.h"
 #include "platform/db/sqlite/Connection.h"
 
-#include <deque>
 #include <memory>
-#include <utility>
 #include <vector>
 
 namespace vyn::sqlite {
 
-// rowid is the record's position in the cursor's own table (for a query: its row in the
-// result); id, when set, names the record independently of that position (for a query: the
-// source record), so a key survives the query being run again.
-struct Key
-{
-    std::int64_t rowid = 0;
-    std::vector<Variant> sort;
-    QByteArray id;
-};
+using keyset::AppendVariant;
+using keyset::DecodeKey;
+using keyset::DecodeRowid;
+using keyset::EncodeKey;
+using keyset::EncodeRowid;
+using keyset::Key;
+using keyset::MaxReadAheadRows;
+using keyset::Params;
+using keyset::ReadAheadRows;
+using keyset::TakeVariant;
 
-// A value written to (read from) the bytes of a key or an identity.
-void AppendVariant(QByteArray& out, const Variant& v);
-bool TakeVariant(const char*& p, const char* end, Variant& v);
-QByteArray EncodeKey(const Key& k);
-// False for bytes that are not a key.
-bool DecodeKey(const QByteArray& bytes, Key& k);
-// A source record's rowid as a result row's identity.
-QByteArray EncodeRowid(std::int64_t rowid);
-std::int64_t DecodeRowid(const QByteArray& bytes);
-
-// Records read in one go when moving on: at first, and at most as a walk goes on.
-inline constexpr int ReadAheadRows = 64;
-inline constexpr int MaxReadAheadRows = 512;
-
-// Values to bind, in order, with the field type each is bound as.
-using Params = std::vector<std::pair<Variant, TFieldType>>;
+// How SQLite's SQL differs: NOCASE, rowid, 1 and 0, nulls sorting first, "IS ?".
+const keyset::Dialect& SqlDialect();
 
 // A name for the table's own row number that none of its columns hides.
 QString RowidAlias(const TFieldDefs& defs, const QString& label);
@@ -89,7 +77,7 @@ public:
 
     void EmptyAll();
 
-    void Refresh() override { m_ahead.Clear(); }
+    void Refresh() override { m_ahead.Forget(); }
 
 protected:
     // The table the cursor walks ("schema"."name"), its columns, and whether its rows carry an
@@ -111,40 +99,22 @@ protected:
     void CheckUnchanged(const Key& k, const std::vector<Variant>& original, const QString& what);
 
     static void BindAll(Statement& s, const Params& params);
+    // The name the cursor's statements give the table's row number.
+    const QString& RowidName() const { return m_rowid; }
 
     std::shared_ptr<Connection> m_conn;
     QString m_label;
     TFieldDefs m_defs;
 
 private:
-    std::vector<int> Columns(const QStringList& names, const QString& what) const;
-
-    static int CompareValues(const Variant& a, const Variant& b, bool nocase);
-
-    // A sort column as compared and ordered: its name, with NOCASE when asked.
-    QString SortExpr(size_t i) const;
-
-    QString OrderBy(bool forward) const;
-
-    void RangeCondition(QStringList& conds, Params& params) const;
-
-    struct Segment
-    {
-        QString where;
-        Params params;
-    };
-    // The records after (before) the key in the order, within the range, as conditions to run
-    // one after the other. Each one bounds the first sort column from the key on, so that an
-    // index on the order seeks to the key instead of scanning to it; nulls (which sort first)
-    // get a condition of their own.
-    std::vector<Segment> Beyond(const Key* k, bool after) const;
-
     // Defer: leave the large columns (memos, blobs) unread, as a batch read does.
     void ReadRow(const Statement& s, TCursorRecord& out, bool defer = false) const;
     // The same into storage of the caller's: values for every column, the key, the unread.
     void ReadRowInto(const Statement& s, Variant* values, TBookmark& key, std::uint64_t& deferred,
                      bool defer) const;
     void UpdateDeferrable();
+    // The values of a key's terms: its sort values, then its row.
+    static std::vector<Variant> TermValues(const Key& k);
 
     // Serves sequential moves from the records read ahead; reads a batch when they run out.
     bool Fetch(const TBookmark& from, bool forward, TCursorRecord& out);
@@ -154,44 +124,9 @@ private:
     QString m_leanSelect; // the same without the columns a batch leaves unread
     QString m_rowid = QStringLiteral("rowid");
     QString m_idColumn;
-    struct SortCol
-    {
-        int col;
-        bool desc;
-        bool nocase;
-    };
-    std::vector<SortCol> m_sort;
-    std::vector<int> m_rangeCols;
-    std::vector<Variant> m_rangeVals;
+    keyset::Seek m_seek{SqlDialect()};
     std::uint64_t m_deferrable = 0; // the columns a batch leaves unread
-    // Records read one by one since the last batch; when the program reads most of a batch's
-    // memos anyway, later batches read them with the rest.
-    int m_keyReads = 0;
-    int m_served = 0; // records served from the current batch
-    bool m_readAll = false;
-    int m_batch = ReadAheadRows;
-    // The records read ahead, flat and kept from batch to batch, so that moving on allocates
-    // nothing but the values themselves: record i's values are values[i * columns ...].
-    struct Ahead
-    {
-        std::vector<TBookmark> keys;
-        std::vector<Variant> values;
-        std::vector<std::uint64_t> deferred;
-        size_t next = 0;
-        size_t Size() const { return keys.size() - next; }
-        void Clear()
-        {
-            keys.clear();
-            values.clear();
-            deferred.clear();
-            next = 0;
-        }
-    };
-    // Hands out the next record read ahead.
-    void Serve(TCursorRecord& out);
-    Ahead m_ahead;
-    TBookmark m_aheadFrom;
-    bool m_aheadForward = true;
+    keyset::ReadAhead m_ahead;
 };
 
 // An index's fields as SQLite lists them, each with its collation and direction; raises
@@ -218,8 +153,10 @@ public:
     static TFieldDefs ReadColumns(Connection& c, const QString& schema, const QString& table);
 
 private:
-    // A key violation raised again naming the unique index (or primary key) it broke.
-    [[noreturn]] void KeyViolation(const EDatabaseError& e);
+    // A key violation raised again naming the unique index (or primary key) that another
+    // record (not own) holds the posted values of.
+    [[noreturn]] void KeyViolation(const EDatabaseError& e, const std::vector<Variant>& values,
+                                   const Key* own);
 
     QString m_table;
 };

@@ -5,6 +5,7 @@
 #include "platform/db/sqlite/ParadoxDriver.h"
 
 #include "platform/core/ScopeGuard.h"
+#include "platform/db/keyset/WriteBack.h"
 #include "platform/db/sqlite/KeysetCursor.h"
 #include "platform/db/sqlite/QueryCursor.h"
 #include "platform/db/sqlite/Types.h"
@@ -28,7 +29,7 @@ QString TablePath(const QString& folder, const QString& tableName)
 class ParadoxDriver : public TDriver
 {
 public:
-    QString Name() const override { return QStringLiteral("PARADOX"); }
+    QString Name() const override { return DefaultDriverName(); }
 
     std::unique_ptr<TTableCursor> OpenTable(const QString& Folder, const QString& TableName,
                                             bool ReadOnly) override
@@ -39,10 +40,7 @@ public:
     void CreateTable(const QString& Folder, const QString& TableName, const TFieldDefs& Defs,
                      const TIndexDefs& Indexes) override
     {
-        if (Defs.Count() == 0)
-            throw EDatabaseError(
-                QStringLiteral("Table '%1' needs at least one field").arg(TableName),
-                dekInvalidValue);
+        keyset::CheckNewTable(SqlDialect(), TableName, Defs, {"rowid", "_rowid_", "oid"});
         const QString path = TablePath(Folder, TableName);
         if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
             throw EDatabaseError(
@@ -52,12 +50,6 @@ public:
         QStringList cols;
         for (int i = 0; i < Defs.Count(); ++i) {
             const TFieldDef& d = Defs.Items(i);
-            for (const char* reserved : {"rowid", "_rowid_", "oid"})
-                if (d.Name.compare(QLatin1String(reserved), Qt::CaseInsensitive) == 0)
-                    throw EDatabaseError(
-                        QStringLiteral("Table '%1': '%2' is reserved and cannot name a field")
-                            .arg(TableName, d.Name),
-                        dekInvalidValue);
             QString col = Quote(d.Name) + QLatin1Char(' ') + DeclaredType(d);
             if (d.Required && d.DataType != ftAutoInc)
                 col += QStringLiteral(" NOT NULL");
@@ -160,5 +152,7 @@ std::unique_ptr<TDriver> MakeParadoxDriver()
 {
     return std::make_unique<ParadoxDriver>();
 }
+
+VYN_REGISTER_DRIVER(MakeParadoxDriver)
 
 } // namespace vyn::sqlite

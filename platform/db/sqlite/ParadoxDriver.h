@@ -1,6 +1,7 @@
 #pragma once
 
-// The driver for folders of table files ("PARADOX"), the one the registry starts with.
+// The driver for folders of table files, the default one; it registers itself when its archive
+// is linked.
 
 #include "platform/db/Driver.h"
 

@@ -10,73 +10,6 @@
 
 namespace vyn::sqlite {
 
-std::vector<SqlToken> Tokenize(const QString& sql)
-{
-    std::vector<SqlToken> out;
-    const int n = int(sql.size());
-    int i = 0;
-    auto isWord = [](QChar c) {
-        return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
-    };
-    while (i < n) {
-        const QChar c = sql[i];
-        if (c.isSpace()) {
-            ++i;
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
-            while (i < n && sql[i] != QLatin1Char('\n'))
-                ++i;
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
-            const int close = int(sql.indexOf(QLatin1String("*/"), i + 2));
-            i = close < 0 ? n : close + 2;
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[') ||
-                   c == QLatin1Char('`')) {
-            const QChar closing = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            const int begin = i++;
-            QString text;
-            while (i < n) {
-                if (sql[i] == closing) {
-                    if (closing != QLatin1Char(']') && i + 1 < n && sql[i + 1] == closing) {
-                        text += closing;
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                text += sql[i++];
-            }
-            out.push_back(
-                {c == QLatin1Char('\'') ? SqlToken::String : SqlToken::Quoted, text, begin, i});
-        } else if (c == QLatin1Char(':') && i + 1 < n && isWord(sql[i + 1]) &&
-                   !(i > 0 && sql[i - 1] == QLatin1Char(':'))) {
-            const int begin = i++;
-            while (i < n && isWord(sql[i]))
-                ++i;
-            out.push_back({SqlToken::Param, sql.mid(begin + 1, i - begin - 1), begin, i});
-        } else if (c.isDigit()) {
-            const int begin = i;
-            while (i < n && (isWord(sql[i]) || sql[i] == QLatin1Char('.')))
-                ++i;
-            out.push_back({SqlToken::Number, sql.mid(begin, i - begin), begin, i});
-        } else if (isWord(c)) {
-            const int begin = i;
-            while (i < n && isWord(sql[i]))
-                ++i;
-            out.push_back({SqlToken::Word, sql.mid(begin, i - begin), begin, i});
-        } else {
-            out.push_back({SqlToken::Symbol, QString(c), i, i + 1});
-            ++i;
-        }
-    }
-    return out;
-}
-
-bool IsWord(const SqlToken& t, const char* word)
-{
-    return t.kind == SqlToken::Word &&
-           t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
-}
-
 QueryConnection::QueryConnection(const QString& folder, const QString& sql,
                                  const std::vector<TQueryParam>& params)
     : m_conn(std::make_shared<Connection>(QStringLiteral(":memory:"), false, true, FirstLine(sql)))
@@ -119,11 +52,6 @@ QueryConnection::QueryConnection(const QString& folder, const QString& sql,
     m_sql = rewritten;
     m_label = FirstLine(sql);
     m_params = params;
-}
-
-QString QueryConnection::FirstLine(const QString& sql)
-{
-    return sql.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
 }
 
 std::unique_ptr<Statement> QueryConnection::Prepare(const QString& sql)
@@ -192,16 +120,3 @@ void QueryConnection::Attach(const QString& base, const QString& file)
 }
 
 } // namespace vyn::sqlite
-
-namespace vyn {
-
-QStringList ParseParamNames(const QString& Sql)
-{
-    QStringList names;
-    for (const sqlite::SqlToken& t : sqlite::Tokenize(Sql))
-        if (t.kind == sqlite::SqlToken::Param && !names.contains(t.text, Qt::CaseInsensitive))
-            names << t.text;
-    return names;
-}
-
-} // namespace vyn

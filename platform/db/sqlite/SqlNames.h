@@ -4,6 +4,7 @@
 // query, which attach those files (under their base names) to the query's own connection.
 
 #include "platform/db/Driver.h"
+#include "platform/db/keyset/SqlText.h"
 #include "platform/db/sqlite/Connection.h"
 
 #include <QMap>
@@ -12,17 +13,9 @@
 
 namespace vyn::sqlite {
 
-// One token of a statement, with its place in the text.
-struct SqlToken
-{
-    enum Kind { Word, Quoted, String, Number, Param, Symbol } kind;
-    QString text; // a word or quoted identifier without its quotes; a parameter without ':'
-    int begin = 0, end = 0;
-};
-
-// Splits SQL into tokens, passing over comments; strings and quoted names stay whole.
-std::vector<SqlToken> Tokenize(const QString& sql);
-bool IsWord(const SqlToken& t, const char* word);
+using keyset::IsWord;
+using keyset::SqlToken;
+using keyset::Tokenize;
 
 // The statement prepared over the tables it names: each table file it names is attached under
 // its base name, "People.DB" written as "People", and the parameters bound by name.
@@ -32,7 +25,7 @@ public:
     QueryConnection(const QString& folder, const QString& sql,
                     const std::vector<TQueryParam>& params);
 
-    static QString FirstLine(const QString& sql);
+    static QString FirstLine(const QString& sql) { return keyset::FirstLine(sql); }
 
     std::unique_ptr<Statement> Prepare(const QString& sql);
 
