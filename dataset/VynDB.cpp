@@ -85,11 +85,33 @@ void TVynApp::CheckBrowseModeAll()
             try {
                 if (ds->Active())
                     ds->CheckBrowseMode();
-            } catch (const Exception& e) {
-                report(e.Message());
             } catch (const std::exception& e) {
+                LogDataSetError(ds, QStringLiteral("pending edit not posted"), e);
                 report(QString::fromUtf8(e.what()));
             }
+        }
+    }
+}
+
+void TVynApp::FormCloseQuery(TObject* Sender, bool& CanClose)
+{
+    if (FSavedCloseQuery.Assigned())
+        FSavedCloseQuery(Sender, CanClose);
+    auto* form = dynamic_cast<TCustomForm*>(Sender);
+    if (!CanClose || !form)
+        return;
+    for (TDataSet* ds : FormDataSets(form)) {
+        if (ds->State() != dsEdit && ds->State() != dsInsert)
+            continue;
+        try {
+            ds->CheckBrowseMode();
+        } catch (const std::exception& e) {
+            // The edit stays and so does the form: the user sees why and can mend it.
+            CanClose = false;
+            BeginMessage();
+            auto done = Finally([this] { EndMessage(); });
+            HandleEventException(ds, e);
+            return;
         }
     }
 }
@@ -106,6 +128,11 @@ void InitVynApplication(bool OpenDataModules)
     TVynApp* app = VynApp();
     if (Screen) {
         Screen->OnActiveFormChange = TNotifyEvent(app, &TVynApp::ActiveFormChange);
+        const TCloseQueryEvent closeQuery(app, &TVynApp::FormCloseQuery);
+        if (!(Screen->OnCloseQuery == closeQuery)) {
+            app->FSavedCloseQuery = Screen->OnCloseQuery;
+            Screen->OnCloseQuery = closeQuery;
+        }
         if (OpenDataModules)
             for (int i = 0; i < Screen->DataModuleCount(); ++i) {
                 TDataModule* module = Screen->DataModules(i);
@@ -115,8 +142,8 @@ void InitVynApplication(bool OpenDataModules)
                         continue;
                     try {
                         ds->Open();
-                    } catch (const Exception&) {
-                    } catch (const std::exception&) {
+                    } catch (const std::exception& e) {
+                        LogDataSetError(ds, QStringLiteral("not opened"), e);
                     }
                 }
             }
