@@ -91,12 +91,38 @@ void TVynApp::CheckBrowseModeAll()
                 if (ds->Active())
                     ds->CheckBrowseMode();
             } catch (const EDatabaseError& e) {
+                LogDataSetError(ds, QStringLiteral("pending edit not posted"), e);
                 report(e.Message(), &e);
             } catch (const Exception& e) {
+                LogDataSetError(ds, QStringLiteral("pending edit not posted"), e);
                 report(e.Message(), nullptr);
             } catch (const std::exception& e) {
+                LogDataSetError(ds, QStringLiteral("pending edit not posted"), e);
                 report(QString::fromUtf8(e.what()), nullptr);
             }
+        }
+    }
+}
+
+void TVynApp::FormCloseQuery(TObject* Sender, bool& CanClose)
+{
+    if (FSavedCloseQuery.Assigned())
+        FSavedCloseQuery(Sender, CanClose);
+    auto* form = dynamic_cast<TCustomForm*>(Sender);
+    if (!CanClose || !form)
+        return;
+    for (TDataSet* ds : FormDataSets(form)) {
+        if (ds->State() != dsEdit && ds->State() != dsInsert)
+            continue;
+        try {
+            ds->CheckBrowseMode();
+        } catch (const std::exception& e) {
+            // The edit stays and so does the form: the user sees why and can mend it.
+            CanClose = false;
+            BeginMessage();
+            auto done = Finally([this] { EndMessage(); });
+            HandleEventException(ds, e);
+            return;
         }
     }
 }
@@ -113,6 +139,11 @@ void InitVynApplication(bool OpenDataModules)
     TVynApp* app = VynApp();
     if (Screen) {
         Screen->OnActiveFormChange = TNotifyEvent(app, &TVynApp::ActiveFormChange);
+        const TCloseQueryEvent closeQuery(app, &TVynApp::FormCloseQuery);
+        if (!(Screen->OnCloseQuery == closeQuery)) {
+            app->FSavedCloseQuery = Screen->OnCloseQuery;
+            Screen->OnCloseQuery = closeQuery;
+        }
         if (OpenDataModules)
             for (int i = 0; i < Screen->DataModuleCount(); ++i) {
                 TDataModule* module = Screen->DataModules(i);
@@ -122,8 +153,8 @@ void InitVynApplication(bool OpenDataModules)
                         continue;
                     try {
                         ds->Open();
-                    } catch (const Exception&) {
-                    } catch (const std::exception&) {
+                    } catch (const std::exception& e) {
+                        LogDataSetError(ds, QStringLiteral("not opened"), e);
                     }
                 }
             }

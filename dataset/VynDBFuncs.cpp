@@ -89,13 +89,56 @@ bool ReReadByItself(TDataSet* D, const std::vector<TDataSet*>& list, bool Force)
 
 } // namespace
 
-void OpenFormDataSets(TCustomForm* Form, bool Force)
+Q_LOGGING_CATEGORY(VynDataSetLog, "vyn.dataset", QtWarningMsg)
+
+namespace {
+
+// The database as the log names it: an alias of table files with the folder it stands for.
+QString DatabaseText(const QString& DatabaseName)
 {
-    if (!Form)
-        Form = Screen ? Screen->ActiveForm() : nullptr;
-    if (!Form)
-        return;
+    QString text = QStringLiteral("\"%1\"").arg(DatabaseName);
+    try {
+        if (!Session->IsAlias(DatabaseName))
+            return text;
+        TStringList params;
+        Session->GetAliasParams(DatabaseName, &params);
+        for (int i = 0; i < params.Count(); ++i)
+            if (params.Strings(i).startsWith(QLatin1String("PATH="), Qt::CaseInsensitive))
+                text += QStringLiteral(", folder \"%1\"").arg(params.Strings(i).mid(5));
+    } catch (const std::exception&) {
+        // The log says what it can; looking the alias up must not fail the step it reports.
+    }
+    return text;
+}
+
+} // namespace
+
+void LogDataSetError(const TDataSet* DataSet, const QString& Step, const std::exception& Error)
+{
+    const QString name = DataSet->Name().isEmpty() ? DataSet->ClassName() : DataSet->Name();
+    QString what = name;
+    if (auto* table = dynamic_cast<const TTable*>(DataSet))
+        what += QStringLiteral(" (table \"%1\" in %2)")
+                    .arg(table->TableName(), DatabaseText(table->DatabaseName()));
+    else if (auto* query = dynamic_cast<const TQuery*>(DataSet))
+        what += QStringLiteral(" (query \"%1\" in %2)")
+                    .arg(query->SQL()->Text().trimmed().section(QLatin1Char('\n'), 0, 0).trimmed(),
+                         DatabaseText(query->DatabaseName()));
+    // Database errors start with the dataset's name, which the line has already given.
+    QString reason = QString::fromUtf8(Error.what());
+    if (reason.startsWith(name + QStringLiteral(": ")))
+        reason.remove(0, name.size() + 2);
+    if (auto* db = dynamic_cast<const EDatabaseError*>(&Error); db && !db->NativeCode().isEmpty())
+        reason += QStringLiteral(" [engine %1: %2]").arg(db->NativeCode(), db->NativeText());
+    qCWarning(VynDataSetLog).noquote()
+        << what + QStringLiteral(": ") + Step + QStringLiteral(": ") + reason;
+}
+
+std::vector<TDataSet*> FormDataSets(TCustomForm* Form)
+{
     std::vector<TDataSet*> list;
+    if (!Form)
+        return list;
     for (int i = 0; i < Form->ComponentCount(); ++i) {
         TDataSet* data = nullptr;
         TDataSet* listData = nullptr;
@@ -103,20 +146,33 @@ void OpenFormDataSets(TCustomForm* Form, bool Force)
         AddDataSet(list, listData, true);
         AddDataSet(list, data, false);
     }
+    return list;
+}
+
+void OpenFormDataSets(TCustomForm* Form, bool Force)
+{
+    if (!Form)
+        Form = Screen ? Screen->ActiveForm() : nullptr;
+    if (!Form)
+        return;
+    const std::vector<TDataSet*> list = FormDataSets(Form);
     const size_t count = list.size();
     for (size_t i = 0; i < count; ++i) {
         TDataSet* D = list[i];
+        // Each dataset on its own: a failure is logged and the next one still runs.
+        const char* step = "not opened";
         try {
             if (!D->Active()) {
                 if (Force || TensDigit(D) != 8)
                     D->Open();
             } else if (Force ||
                        (TensDigit(D) == 9 && D->State() != dsEdit && D->State() != dsInsert)) {
+                step = "not re-read";
                 if (ReReadByItself(D, list, Force))
                     RefreshDataSet(D);
             }
-        } catch (const Exception&) {
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            LogDataSetError(D, QString::fromLatin1(step), e);
         }
     }
 }

@@ -5,7 +5,11 @@
 
 #include "platform/db/DB.h"
 
+#include <QLoggingCategory>
 #include <QString>
+
+#include <exception>
+#include <vector>
 
 namespace vyn {
 
@@ -26,9 +30,24 @@ TObject* GetObjectProperty(TComponent* Component, const QString& Name);
 // where there is none.
 void GetControlDataSets(TComponent* Component, TDataSet*& DataSet, TDataSet*& ListDataSet);
 
+// The library's log, category "vyn.dataset": what its automatic steps drop and go on past (a
+// dataset that would not open or re-read, an edit that would not post). Warnings are on by
+// default; QT_LOGGING_RULES="vyn.dataset.warning=false" silences them.
+Q_DECLARE_LOGGING_CATEGORY(VynDataSetLog)
+
+// Writes a warning to VynDataSetLog: the dataset by name, what it reads (its table and
+// database, or its query's first line), the step that failed and the error's reason.
+void LogDataSetError(const TDataSet* DataSet, const QString& Step, const std::exception& Error);
+
+// The datasets that the form's components use, in the order OpenFormDataSets works on them:
+// those behind each component's "ListSource" and the lookup datasets of every dataset in
+// front, those behind "DataSource" behind them, each once.
+std::vector<TDataSet*> FormDataSets(TCustomForm* Form);
+
 // Opens or re-reads the datasets that the form's components use, by their Tag codes (tens
 // digit 8: left closed; 9: re-read when browsing); Force opens and re-reads them all. A null
-// form means the active form. Failures are skipped silently.
+// form means the active form. A dataset that fails is skipped (its error goes to
+// VynDataSetLog) and the others are still handled.
 void OpenFormDataSets(TCustomForm* Form, bool Force);
 
 // Re-reads a dataset keeping its current record: a query is completed (CheckBrowseMode),

@@ -37,7 +37,7 @@ public:
     TLabel* Label2 = nullptr;
     TVynDBRichEdit* VynDBRichEdit1 = nullptr;
     TTable* Table1 = nullptr;
-    TIntegerField* Table1Id = nullptr;
+    TAutoIncField* Table1Id = nullptr;
     TStringField* Table1Name = nullptr;
     TMemoField* Table1Rich = nullptr;
     TDataSource* DataSource1 = nullptr;

@@ -6,8 +6,8 @@
 #
 # --server (first) runs the demonstration program on a PostgreSQL server instead: a private one
 # is started (scripts/lib/pgserver.sh), People is loaded into it through the dataset layer from
-# the program's data, and the alias "VynExample" names it for that run; the server is stopped
-# when the program ends.
+# the program's data (its identity sequence then moved past the loaded Ids), and the alias
+# "VynExample" names it for that run; the server is stopped when the program ends.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 cd "$VYN_ROOT"

@@ -10,7 +10,5 @@ int main(int argc, char** argv)
 {
     QApplication qt(argc, argv);
     vyn::TApplication application;
-    vyn::StartContacts();
-    vyn::Application->Run();
-    return 0;
+    return vyn::RunContacts();
 }

@@ -55,6 +55,7 @@ const TClassInfo& TScreen::StaticClassInfo()
         TClassBuilder<TScreen>("TScreen")
             .Member("OnActiveFormChange", &TScreen::OnActiveFormChange)
             .Member("OnActiveControlChange", &TScreen::OnActiveControlChange)
+            .Member("OnCloseQuery", &TScreen::OnCloseQuery)
             .Build();
     return info;
 }

@@ -48,6 +48,9 @@ public:
     // Fires whenever another form becomes the active form.
     TNotifyEvent OnActiveFormChange;
     TNotifyEvent OnActiveControlChange;
+    // Asked for every form about to close (Sender), after the form's own OnCloseQuery let it:
+    // CanClose false keeps the form open.
+    TCloseQueryEvent OnCloseQuery;
 
 private:
     friend class TCustomForm;

@@ -82,6 +82,7 @@ const TClassInfo& TCustomForm::StaticClassInfo()
                 "TextHeight", [](C* c) { return c->m_textHeight; },
                 [](C* c, int v) { c->m_textHeight = v; })
             .Member("OnActivate", &C::OnActivate)
+            .Member("OnCloseQuery", &C::OnCloseQuery)
             .Member("OnCreate", &C::OnCreate)
             .Member("OnDeactivate", &C::OnDeactivate)
             .Member("OnDestroy", &C::OnDestroy)
@@ -373,8 +374,19 @@ TModalResult TCustomForm::ShowModal()
     return m_modalResult;
 }
 
+bool TCustomForm::CloseQuery()
+{
+    bool canClose = true;
+    OnCloseQuery(this, canClose);
+    if (canClose && Screen)
+        Screen->OnCloseQuery(this, canClose);
+    return canClose;
+}
+
 void TCustomForm::Close()
 {
+    if (!CloseQuery())
+        return;
     if (m_modal) {
         m_modalResult = mrCancel;
         return;

@@ -12,6 +12,9 @@ VYN_ENUM(TPosition, poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, 
          poDesktopCenter, poMainFormCenter, poOwnerFormCenter)
 VYN_ENUM(TFormStyle, fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop)
 
+// Asked before a form closes; a handler sets CanClose to false to keep it open.
+using TCloseQueryEvent = Event<void(TObject* Sender, bool& CanClose)>;
+
 // A top-level window. Left, Top, Width and Height are the window's outer bounds, as layouts
 // store them; the client area is smaller by the frame and caption of the border style.
 class TCustomForm : public TWinControl
@@ -58,8 +61,12 @@ public:
     // while it is shown; when it closes, the form behind it is active again before ShowModal
     // returns.
     TModalResult ShowModal();
-    // A modal form closes with mrCancel; the main form ends the program; another form hides.
+    // Asks CloseQuery first; then a modal form closes with mrCancel, the main form ends the
+    // program and another form hides. The close box (and the window manager's Alt+F4) calls it.
     void Close();
+    // Whether the form may close: its OnCloseQuery, then, when that allowed it, the screen's
+    // OnCloseQuery.
+    virtual bool CloseQuery();
     void SetVisible(bool Value) override;
 
     // Enter and Escape that no control wanted: Enter clicks the focused button, or else the
@@ -72,6 +79,7 @@ public:
     TNotifyEvent OnDeactivate;
     TNotifyEvent OnShow;
     TNotifyEvent OnHide;
+    TCloseQueryEvent OnCloseQuery;
 
 protected:
     // Reads the form's stored layout, then runs OnCreate. A form class with a layout calls it

@@ -1,13 +1,17 @@
 #include "dataset/VynDB.h"
 #include "dataset/VynDBFuncs.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/TypInfo.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/db/DbFixture.h"
+#include "tests/support/LogCapture.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
+#include <QWidget>
 #include <functional>
 #include <vector>
 
@@ -485,4 +489,160 @@ TEST_F(CoordinatorTest, WithoutAScreenItSaysSoAndStillOpensTheMainFormsDataSets)
     Screen = saved;
     EXPECT_EQ(message, QStringLiteral("Screen dont initialize"));
     EXPECT_TRUE(t->Active());
+}
+
+TEST_F(CoordinatorTest, AFormAskedToClosePostsTheEditsOfTheDataSetsItsComponentsUse)
+{
+    TTable* edited = Table(form, QStringLiteral("Edited"), 0);
+    TTable* listed = Table(form, QStringLiteral("Listed"), 0);
+    TTable* inserted = Table(form, QStringLiteral("Inserted"), 0);
+    TTable* unused = Table(form, QStringLiteral("Unused"), 0); // no component reaches it
+    Use(edited);
+    Use(listed, true);
+    Use(inserted);
+    bool appAllows = true, formAllows = true;
+    QStringList asked;
+    Screen->OnCloseQuery = [&](TObject*, bool& CanClose) {
+        asked << QStringLiteral("app's");
+        CanClose = appAllows;
+    };
+    InitVynApplication(false);
+    InitVynApplication(false); // a second start-up does not ask twice
+    form->OnCloseQuery = [&](TObject*, bool& CanClose) {
+        asked << QStringLiteral("form's");
+        CanClose = formAllows;
+    };
+    auto editAll = [&] {
+        for (TTable* t : {edited, listed, inserted, unused})
+            if (!t->Active())
+                t->Open();
+        // Each on a record of its own: Ann, Bob, a new one, Cid.
+        edited->Edit();
+        edited->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Ann posted"));
+        listed->Next();
+        listed->Edit();
+        listed->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Bob posted"));
+        inserted->Insert();
+        unused->Last();
+        unused->Edit();
+        unused->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Cid kept"));
+    };
+    auto stored = [&] {
+        QStringList names;
+        auto other = OpenTable();
+        for (other->First(); !other->Eof(); other->Next())
+            names << First(other.get());
+        return names;
+    };
+    form->Show();
+    editAll();
+
+    // Either handler that says no keeps the form open and the edits pending, untouched.
+    for (bool app : {false, true}) {
+        appAllows = app;
+        formAllows = !app;
+        asked.clear();
+        form->Close();
+        EXPECT_EQ(asked, app ? QStringList{"form's"} : QStringList({"form's", "app's"}));
+        EXPECT_TRUE(form->Widget()->isVisible());
+        EXPECT_EQ(edited->State(), dsEdit);
+        EXPECT_EQ(inserted->State(), dsInsert);
+        EXPECT_EQ(stored(), (QStringList{"Ann", "Bob", "Cid"}));
+    }
+
+    // Allowed: the close box posts what was changed, drops the empty insert and leaves the
+    // dataset no component uses alone.
+    appAllows = formAllows = true;
+    form->Widget()->close();
+    EXPECT_FALSE(form->Widget()->isVisible());
+    EXPECT_EQ(edited->State(), dsBrowse);
+    EXPECT_EQ(listed->State(), dsBrowse);
+    EXPECT_EQ(inserted->State(), dsBrowse);
+    EXPECT_EQ(unused->State(), dsEdit);
+    EXPECT_EQ(stored(), (QStringList{"Ann posted", "Bob posted", "Cid"}));
+    unused->Cancel();
+}
+
+TEST_F(CoordinatorTest, APostThatFailsOnCloseIsShownAndKeepsTheFormAndTheEdit)
+{
+    TTable* t = Table(form, QStringLiteral("Table1"), 0);
+    Use(t);
+    InitVynApplication(false);
+    t->Open();
+    form->Show();
+    QStringList shown;
+    int countWhileShown = -1;
+    app->OnException = [&](TObject*, const Exception& e) {
+        shown << e.Message();
+        countWhileShown = VynApp()->MessageCount();
+    };
+    t->BeforePost = [](TDataSet*) { throw EDatabaseError(QStringLiteral("Table1: disk full")); };
+    t->Edit();
+    t->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Kept"));
+    form->Widget()->close();
+    EXPECT_EQ(shown, QStringList{"Table1: disk full"});
+    EXPECT_EQ(countWhileShown, 1); // shown as a library message: no re-reading behind it
+    EXPECT_EQ(VynApp()->MessageCount(), 0);
+    EXPECT_TRUE(form->Widget()->isVisible());
+    EXPECT_EQ(t->State(), dsEdit);
+    EXPECT_EQ(First(t), QStringLiteral("Kept"));
+
+    // Mended, the next close posts and closes.
+    t->BeforePost = nullptr;
+    form->Close();
+    EXPECT_FALSE(form->Widget()->isVisible());
+    EXPECT_EQ(First(OpenTable().get()), QStringLiteral("Kept"));
+    EXPECT_EQ(shown.size(), 1);
+}
+
+TEST_F(CoordinatorTest, WhatTheAutomaticStepsDropIsLoggedUnderVynDataSet)
+{
+    auto* module = new TDataModule(app.get());
+    TTable* missing = Table(module, QStringLiteral("Missing"), 9);
+    missing->SetTableName(QStringLiteral("Nowhere.DB"));
+    TTable* fine = Table(module, QStringLiteral("Fine"), 9);
+    auto* q = new TQuery(form);
+    q->SetName(QStringLiteral("Query1"));
+    q->SetDatabaseName(dir.Path());
+    q->SQL()->SetText(QStringLiteral("SELECT NoSuchColumn\nFROM People"));
+    Use(q);
+    LogCapture log;
+    InitVynApplication(true);
+    OpenFormDataSets(form, false);
+    EXPECT_TRUE(fine->Active()); // the next item still ran
+    EXPECT_FALSE(missing->Active());
+    EXPECT_FALSE(q->Active());
+    const QStringList warnings = log.Texts(QStringLiteral("vyn.dataset"));
+    ASSERT_EQ(warnings.size(), 2) << warnings.join(u'\n').toStdString();
+    // The dataset, what it reads and the reason.
+    EXPECT_TRUE(
+        warnings[0].startsWith(QStringLiteral("Missing (table \"Nowhere.DB\" in \"") + dir.Path()))
+        << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("not opened: ")));
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("Nowhere")));
+    EXPECT_TRUE(warnings[1].startsWith(QStringLiteral("Query1 (query \"SELECT NoSuchColumn\" in")))
+        << warnings[1].toStdString();
+    EXPECT_TRUE(warnings[1].contains(QStringLiteral("NoSuchColumn"), Qt::CaseInsensitive));
+
+    // A pending edit that fails to post as the data module goes: shown and logged too.
+    fine->BeforePost = [](TDataSet*) { throw EDatabaseError(QStringLiteral("Fine: disk full")); };
+    fine->Edit();
+    fine->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("x"));
+    app->OnException = [](TObject*, const Exception&) {};
+    VynApp()->CheckBrowseModeAll();
+    EXPECT_TRUE(log.Texts(QStringLiteral("vyn.dataset"))
+                    .last()
+                    .startsWith(QStringLiteral("Fine (table \"People\"")));
+    EXPECT_TRUE(log.Texts(QStringLiteral("vyn.dataset"))
+                    .last()
+                    .endsWith(QStringLiteral("pending edit not posted: disk full")));
+    fine->BeforePost = nullptr;
+    fine->Cancel();
+
+    // Silenced by the usual logging rules.
+    QLoggingCategory::setFilterRules(QStringLiteral("vyn.dataset.warning=false"));
+    auto restore = Finally([] { QLoggingCategory::setFilterRules(QString()); });
+    const size_t before = log.Entries().size();
+    OpenFormDataSets(form, false);
+    EXPECT_EQ(log.Entries().size(), before);
 }

@@ -15,6 +15,8 @@ TEST(PeopleDb, HoldsPeopleWithVariedRichText)
     t.Open();
     EXPECT_GE(t.RecordCount(), 8);
     EXPECT_NE(dynamic_cast<TIntegerField*>(t.FieldByName(QStringLiteral("Id"))), nullptr);
+    // An auto-increment key, as the demonstration form's stored layout has it.
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Id"))->DataType(), ftAutoInc);
     EXPECT_EQ(t.FieldByName(QStringLiteral("Name"))->Size(), 40);
     EXPECT_NE(dynamic_cast<TMemoField*>(t.FieldByName(QStringLiteral("Rich"))), nullptr);
     QSet<QString> fonts;

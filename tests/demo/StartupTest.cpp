@@ -7,6 +7,7 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Modal.h"
 #include "richedit/VynRich.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
@@ -202,11 +203,21 @@ TEST_F(StartupTest, TheGridsScrollBarShowsWhereTheRecordStands)
     EXPECT_TRUE(noBoxes.Shown().isEmpty());
 }
 
-TEST_F(StartupTest, WithoutPeopleDbTheFormOpensQuietlyWithTheTableClosed)
+TEST_F(StartupTest, WithoutPeopleDbTheFormOpensWithTheTableClosedAndTheLogSaysWhy)
 {
     TScriptedModalDriver noBoxes;
+    LogCapture log;
     TForm1* form = Start();
     EXPECT_TRUE(noBoxes.Shown().isEmpty());
+    // No box, but the terminal hears which dataset, which table and why.
+    const QStringList warnings = log.Texts(QStringLiteral("vyn.dataset"));
+    ASSERT_EQ(warnings.size(), 1) << warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(warnings[0].startsWith(
+        QStringLiteral("Table1 (table \"People.DB\" in \"VynExample\", folder \"%1/\"): not "
+                       "opened: ")
+            .arg(programDir())))
+        << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("People"))) << warnings[0].toStdString();
     EXPECT_FALSE(form->Table1->Active());
     EXPECT_EQ(form->DBGrid1->RowCount(), 0);
     EXPECT_EQ(form->VynDBRichEdit1->Text(), QString());
@@ -333,4 +344,26 @@ TEST_F(StartupTest, TheEditorsMenuSearchesAcrossRecords)
     EXPECT_EQ(driver.Pending(), 0);
     EXPECT_EQ(form->Table1Name->AsString(), QStringLiteral("Kenji Sato"));
     EXPECT_EQ(editor->SelText(), QStringLiteral("Kenji"));
+}
+
+TEST_F(StartupTest, ClosingTheWindowStoresThePendingEdit)
+{
+    CopyTable();
+    TScriptedModalDriver noBoxes;
+    TForm1* form = Start();
+    form->VynDBRichEdit1->SetFocus();
+    form->VynDBRichEdit1->SetSelStart(0);
+    QTest::keyClicks(form->VynDBRichEdit1->Editor(), "Closing ");
+    ASSERT_EQ(form->Table1->State(), dsEdit);
+    // The close box (Alt+F4 comes the same way).
+    form->Widget()->close();
+    EXPECT_TRUE(noBoxes.Shown().isEmpty());
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_EQ(form->Table1->State(), dsBrowse);
+    TTable stored(nullptr);
+    stored.SetDatabaseName(programDir());
+    stored.SetTableName(QStringLiteral("People.DB"));
+    stored.Open();
+    EXPECT_TRUE(RtfPlainText(stored.FieldByName(QStringLiteral("Rich"))->AsBytes())
+                    .startsWith(QStringLiteral("Closing ")));
 }

@@ -4,6 +4,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Modal.h"
+#include "platform/ui/StdCtrls.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
@@ -43,6 +45,40 @@ protected:
         qunsetenv("VYN_ALIAS_FILE");
     }
     QString programDir() const { return dir.File(QStringLiteral("program")); }
+    QString tableFile() const { return QDir(programDir()).filePath(QStringLiteral("Contacts.DB")); }
+    TContactsForm* StartShown()
+    {
+        TContactsForm* form = StartContacts();
+        form->Show();
+        form->Widget()->activateWindow();
+        QCoreApplication::processEvents();
+        return form;
+    }
+    // The text of a message box: its labels' captions.
+    static QString BoxText(TCustomForm* Box)
+    {
+        QString text;
+        for (int i = 0; i < Box->ComponentCount(); ++i)
+            if (auto* label = dynamic_cast<TLabel*>(Box->Components(i)))
+                text += label->Caption();
+        return text;
+    }
+    // The table as another connection reads it.
+    std::unique_ptr<TTable> Stored() const
+    {
+        auto t = std::make_unique<TTable>(nullptr);
+        t->SetDatabaseName(programDir());
+        t->SetTableName(QStringLiteral("Contacts.DB"));
+        t->Open();
+        return t;
+    }
+    static void Type(TWinControl* Edit, const char* Text)
+    {
+        Edit->SetFocus();
+        auto* line = static_cast<QLineEdit*>(Edit->Widget());
+        line->selectAll();
+        QTest::keyClicks(line, Text);
+    }
 
     TempDir dir;
     std::unique_ptr<TApplication> app;
@@ -100,4 +136,88 @@ TEST_F(ContactsTest, TheFormLoadsEditsAndPostsARecordAndIsPictured)
 
     const QImage shot = form->Widget()->grab().toImage();
     EXPECT_TRUE(shot.save(QStringLiteral(VYN_EXAMPLES_TEST_OUTPUT_DIR "/contacts.png")));
+}
+
+TEST_F(ContactsTest, ClosingTheWindowPostsThePendingEditOrStaysOpenWhenThePostFails)
+{
+    TScriptedModalDriver driver;
+    TContactsForm* form = StartShown();
+    // Ada's phone typed here while another program changes her record: the post must fail.
+    Type(form->DBEditPhone, "+44 1");
+    ASSERT_EQ(form->Table1->State(), dsEdit);
+    {
+        auto other = Stored();
+        other->Edit();
+        other->FieldByName(QStringLiteral("Phone"))->SetAsString(QStringLiteral("+44 2"));
+        other->Post();
+    }
+    QString error;
+    driver.Then([&](TCustomForm* box) {
+        error = BoxText(box);
+        return mrOk;
+    });
+    form->Widget()->close();
+    EXPECT_EQ(driver.Shown().size(), 1);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(Application->Terminated());
+    EXPECT_TRUE(form->Widget()->isVisible());
+    EXPECT_EQ(form->Table1->State(), dsEdit);
+    EXPECT_EQ(form->DBEditPhone->Text(), QStringLiteral("+44 1"));
+
+    // The user gives that edit up and changes the next contact; closing now stores it.
+    form->DBNavigator1->Button(nbCancel)->click();
+    form->DBNavigator1->Button(nbNext)->click();
+    Type(form->DBEditName, "Closed with the window");
+    form->Close();
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_EQ(driver.Shown().size(), 1);
+    auto check = Stored();
+    EXPECT_EQ(check->FieldByName(QStringLiteral("Phone"))->AsString(), QStringLiteral("+44 2"));
+    check->Next();
+    EXPECT_EQ(check->FieldByName(QStringLiteral("Name"))->AsString(),
+              QStringLiteral("Closed with the window"));
+}
+
+TEST_F(ContactsTest, WithoutItsTableABoxNamesTheFileAndTheProgramFails)
+{
+    const struct
+    {
+        const char* what;
+        QByteArray content; // empty: no file at all
+        const char* says;
+    } cases[] = {{"missing", {}, "is missing"},
+                 {"not a table", "not a table at all, just text\n", "cannot be opened"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(tableFile());
+        if (!c.content.isEmpty()) {
+            QFile f(tableFile());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.content);
+        }
+        QString text;
+        TScriptedModalDriver driver;
+        driver.Then([&](TCustomForm* box) {
+            text = BoxText(box);
+            return mrOk;
+        });
+        LogCapture log;
+        EXPECT_EQ(RunContacts(), 1);
+        EXPECT_EQ(driver.Shown().size(), 1);
+        EXPECT_TRUE(text.contains(QDir::toNativeSeparators(tableFile()))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(c.says))) << text.toStdString();
+        // The terminal hears it as well, from the coordinator.
+        const QStringList warnings = log.Texts(QStringLiteral("vyn.dataset"));
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(warnings[0].startsWith(
+            QStringLiteral("Table1 (table \"Contacts.DB\" in \"VynContacts\", folder \"%1/\"): "
+                           "not opened: ")
+                .arg(programDir())))
+            << warnings[0].toStdString();
+        // The next start begins afresh.
+        app.reset();
+        FinalizeUnits();
+        TSessionRef::Free();
+        app = std::make_unique<TApplication>();
+    }
 }

@@ -122,6 +122,40 @@ TEST_F(Modal, DefaultCancelAndCloseBoxGiveTheirResults)
     }
 }
 
+TEST_F(Modal, CloseQueryDecidesWhetherTheCloseBoxClosesTheForm)
+{
+    TSampleForm* main = ShowMainForm();
+    QStringList asked;
+    // The main form: the screen's handler says no, and the program goes on.
+    Screen->OnCloseQuery = [&](TObject* Sender, bool& CanClose) {
+        asked << static_cast<TComponent*>(Sender)->Name();
+        CanClose = false;
+    };
+    main->Widget()->close();
+    EXPECT_FALSE(Application->Terminated());
+    EXPECT_TRUE(main->Widget()->isVisible());
+    Screen->OnCloseQuery = nullptr;
+
+    // A dialog whose own handler says no to the close box stays up for the next command.
+    auto dialog = NewDialog();
+    bool allow = false;
+    dialog->OnCloseQuery = [&](TObject* Sender, bool& CanClose) {
+        asked << static_cast<TComponent*>(Sender)->Name();
+        CanClose = allow;
+    };
+    TScriptedModalDriver driver;
+    driver.CloseBox()
+        .Then([&](TCustomForm*) {
+            EXPECT_EQ(dialog->ModalResult(), mrNone);
+            allow = true;
+            return mrNone;
+        })
+        .CloseBox();
+    EXPECT_EQ(dialog->ShowModal(), mrCancel);
+    EXPECT_EQ(driver.Pending(), 0);
+    EXPECT_EQ(asked, (QStringList{"SampleForm", "Dialog", "Dialog"}));
+}
+
 TEST_F(Modal, AFailingHandlerIsShownAndLeavesTheDialogOpenForTheNextCommand)
 {
     ShowMainForm();
