@@ -2,6 +2,445 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>vyn::DB</name>
+    <message>
+        <source>Field index out of range</source>
+        <translation>Feldindex außerhalb des gültigen Bereichs</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; not found</source>
+        <translation>Feld &apos;%1&apos; nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Record not found</source>
+        <translation>Datensatz nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Cannot perform this operation on a closed dataset</source>
+        <translation>Diese Operation ist bei einer geschlossenen Datenmenge nicht möglich</translation>
+    </message>
+    <message>
+        <source>Cannot perform this operation on an open dataset</source>
+        <translation>Diese Operation ist bei einer geöffneten Datenmenge nicht möglich</translation>
+    </message>
+    <message>
+        <source>Dataset is in edit or insert mode</source>
+        <translation>Die Datenmenge ist im Bearbeitungs- oder Einfügemodus</translation>
+    </message>
+    <message>
+        <source>Cannot modify a read-only dataset</source>
+        <translation>Eine schreibgeschützte Datenmenge kann nicht geändert werden</translation>
+    </message>
+    <message>
+        <source>Dataset not in edit or insert mode</source>
+        <translation>Die Datenmenge ist nicht im Bearbeitungs- oder Einfügemodus</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; must have a value</source>
+        <translation>Feld &apos;%1&apos; muss einen Wert haben</translation>
+    </message>
+    <message>
+        <source>Cannot perform this operation on an empty dataset</source>
+        <translation>Diese Operation ist bei einer leeren Datenmenge nicht möglich</translation>
+    </message>
+    <message>
+        <source>No key fields given</source>
+        <translation>Keine Schlüsselfelder angegeben</translation>
+    </message>
+    <message>
+        <source>%1 key values given for %2 key fields (%3)</source>
+        <translation>%1 Schlüsselwerte für %2 Schlüsselfelder angegeben (%3)</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; cannot be modified</source>
+        <translation>Feld &apos;%1&apos; kann nicht geändert werden</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; has no value in this state</source>
+        <translation>Feld &apos;%1&apos; hat in diesem Zustand keinen Wert</translation>
+    </message>
+    <message>
+        <source>Cannot write the alias configuration &apos;%1&apos;</source>
+        <translation>Die Alias-Konfiguration &apos;%1&apos; kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>Cannot rename a connected database</source>
+        <translation>Eine verbundene Datenbank kann nicht umbenannt werden</translation>
+    </message>
+    <message>
+        <source>Cannot change the alias of a connected database</source>
+        <translation>Der Alias einer verbundenen Datenbank kann nicht geändert werden</translation>
+    </message>
+    <message>
+        <source>Cannot change the driver of a connected database</source>
+        <translation>Der Treiber einer verbundenen Datenbank kann nicht geändert werden</translation>
+    </message>
+    <message>
+        <source>Alias &apos;%1&apos; not found</source>
+        <translation>Alias &apos;%1&apos; nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Path &apos;%1&apos; of database &apos;%2&apos; not found</source>
+        <translation>Pfad &apos;%1&apos; der Datenbank &apos;%2&apos; nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Dataset index out of range</source>
+        <translation>Datenmengenindex außerhalb des gültigen Bereichs</translation>
+    </message>
+    <message>
+        <source>Database &apos;%1&apos; is not connected</source>
+        <translation>Datenbank &apos;%1&apos; ist nicht verbunden</translation>
+    </message>
+    <message>
+        <source>The record was deleted by another user</source>
+        <translation>Der Datensatz wurde von einem anderen Benutzer gelöscht</translation>
+    </message>
+    <message>
+        <source>Table &apos;%1&apos; has no index &apos;%2&apos;</source>
+        <translation>Tabelle &apos;%1&apos; hat keinen Index &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>Index &apos;%1&apos; orders the open table; it cannot be deleted</source>
+        <translation>Index &apos;%1&apos; sortiert die geöffnete Tabelle und kann nicht gelöscht werden</translation>
+    </message>
+    <message>
+        <source>FindKey needs an order (IndexName or IndexFieldNames)</source>
+        <translation>FindKey benötigt eine Sortierung (IndexName oder IndexFieldNames)</translation>
+    </message>
+    <message>
+        <source>FindKey takes 1 to %1 values</source>
+        <translation>FindKey erwartet 1 bis %1 Werte</translation>
+    </message>
+    <message>
+        <source>A table cannot be its own master</source>
+        <translation>Eine Tabelle kann nicht ihre eigene Master-Tabelle sein</translation>
+    </message>
+    <message>
+        <source>Missing table name</source>
+        <translation>Tabellenname fehlt</translation>
+    </message>
+    <message>
+        <source>Parameter index out of range</source>
+        <translation>Parameterindex außerhalb des gültigen Bereichs</translation>
+    </message>
+    <message>
+        <source>Parameter &apos;%1&apos; not found</source>
+        <translation>Parameter &apos;%1&apos; nicht gefunden</translation>
+    </message>
+    <message>
+        <source>A query cannot take its parameters from itself</source>
+        <translation>Eine Abfrage kann ihre Parameter nicht aus sich selbst beziehen</translation>
+    </message>
+    <message>
+        <source>No value for parameter &apos;%1&apos;</source>
+        <translation>Kein Wert für Parameter &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>No SQL statement available</source>
+        <translation>Keine SQL-Anweisung vorhanden</translation>
+    </message>
+    <message>
+        <source>Invalid alias name &apos;%1&apos;</source>
+        <translation>Ungültiger Aliasname &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Alias &apos;%1&apos; already exists</source>
+        <translation>Alias &apos;%1&apos; existiert bereits</translation>
+    </message>
+    <message>
+        <source>Invalid parameter for alias &apos;%1&apos;</source>
+        <translation>Ungültiger Parameter für Alias &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>No configuration mode to add alias &apos;%1&apos; to</source>
+        <translation>Kein Konfigurationsmodus, in den Alias &apos;%1&apos; aufgenommen werden kann</translation>
+    </message>
+    <message>
+        <source>Database index out of range</source>
+        <translation>Datenbankindex außerhalb des gültigen Bereichs</translation>
+    </message>
+    <message>
+        <source>No database name given</source>
+        <translation>Kein Datenbankname angegeben</translation>
+    </message>
+    <message>
+        <source>Table &apos;%1&apos;: a primary key is made with the table, not added to it</source>
+        <translation>Tabelle &apos;%1&apos;: Ein Primärschlüssel wird mit der Tabelle angelegt, nicht nachträglich hinzugefügt</translation>
+    </message>
+    <message>
+        <source>Table &apos;%1&apos;: an index needs a name</source>
+        <translation>Tabelle &apos;%1&apos;: Ein Index benötigt einen Namen</translation>
+    </message>
+    <message>
+        <source>Table &apos;%1&apos; already has an index &apos;%2&apos;</source>
+        <translation>Tabelle &apos;%1&apos; hat bereits einen Index &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>A field needs a name</source>
+        <translation>Ein Feld benötigt einen Namen</translation>
+    </message>
+    <message>
+        <source>Duplicate field name &apos;%1&apos;</source>
+        <translation>Doppelter Feldname &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>String field &apos;%1&apos; needs a size</source>
+        <translation>Zeichenkettenfeld &apos;%1&apos; benötigt eine Größe</translation>
+    </message>
+    <message>
+        <source>Index &apos;%1&apos; needs at least one field</source>
+        <translation>Index &apos;%1&apos; benötigt mindestens ein Feld</translation>
+    </message>
+    <message>
+        <source>A table has only one primary key</source>
+        <translation>Eine Tabelle hat nur einen Primärschlüssel</translation>
+    </message>
+    <message>
+        <source>An index needs a name</source>
+        <translation>Ein Index benötigt einen Namen</translation>
+    </message>
+    <message>
+        <source>Duplicate index name &apos;%1&apos;</source>
+        <translation>Doppelter Indexname &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; cannot look itself up in its own dataset</source>
+        <translation>Feld &apos;%1&apos; kann nicht in seiner eigenen Datenmenge nachschlagen</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; has no dataset</source>
+        <translation>Feld &apos;%1&apos; hat keine Datenmenge</translation>
+    </message>
+    <message>
+        <source>Cannot access field &apos;%1&apos; as type %2</source>
+        <translation>Zugriff auf Feld &apos;%1&apos; als Typ %2 nicht möglich</translation>
+    </message>
+    <message>
+        <source>Invalid value for field &apos;%1&apos;</source>
+        <translation>Ungültiger Wert für Feld &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>%1 is not a valid value for field &apos;%2&apos;. The allowed range is %3 to %4</source>
+        <translation>%1 ist kein gültiger Wert für Feld &apos;%2&apos;. Der zulässige Bereich ist %3 bis %4</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid boolean value for field &apos;%2&apos;</source>
+        <translation>&apos;%1&apos; ist kein gültiger boolescher Wert für Feld &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid date and time for field &apos;%2&apos;</source>
+        <translation>&apos;%1&apos; ist kein gültiger Zeitpunkt (Datum und Uhrzeit) für Feld &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid time for field &apos;%2&apos;</source>
+        <translation>&apos;%1&apos; ist keine gültige Uhrzeit für Feld &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>%1 is not a blob type</source>
+        <translation>%1 ist kein BLOB-Typ</translation>
+    </message>
+    <message>
+        <source>Field type %1 is not supported</source>
+        <translation>Feldtyp %1 wird nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>Cannot connect to server &apos;%1&apos;: %2</source>
+        <translation>Verbindung zum Server &apos;%1&apos; nicht möglich: %2</translation>
+    </message>
+    <message>
+        <source>Lost the connection to server &apos;%1&apos;: %2</source>
+        <translation>Verbindung zum Server &apos;%1&apos; verloren: %2</translation>
+    </message>
+    <message>
+        <source>Table &apos;%1&apos; is locked by another user; gave up after %2 ms</source>
+        <translation>Tabelle &apos;%1&apos; ist von einem anderen Benutzer gesperrt; nach %2 ms aufgegeben</translation>
+    </message>
+    <message>
+        <source>Key violation: %1</source>
+        <translation>Schlüsselverletzung: %1</translation>
+    </message>
+    <message>
+        <source>the statement was cancelled (%1)</source>
+        <translation>die Anweisung wurde abgebrochen (%1)</translation>
+    </message>
+    <message>
+        <source>Table &apos;%1&apos; needs at least one field</source>
+        <translation>Tabelle &apos;%1&apos; benötigt mindestens ein Feld</translation>
+    </message>
+    <message>
+        <source>Table &apos;%1&apos;: &apos;%2&apos; is reserved and cannot name a field</source>
+        <translation>Tabelle &apos;%1&apos;: &apos;%2&apos; ist reserviert und kann kein Feldname sein</translation>
+    </message>
+    <message>
+        <source>Table &apos;%1&apos; does not exist</source>
+        <translation>Tabelle &apos;%1&apos; existiert nicht</translation>
+    </message>
+    <message>
+        <source>The database is not connected to a server</source>
+        <translation>Die Datenbank ist mit keinem Server verbunden</translation>
+    </message>
+    <message>
+        <source>Use named parameters (:Name), not &apos;?&apos;: %1</source>
+        <translation>Benannte Parameter (:Name) verwenden, nicht &apos;?&apos;: %1</translation>
+    </message>
+    <message>
+        <source>Query returns no records: %1</source>
+        <translation>Abfrage liefert keine Datensätze: %1</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; has no field &apos;%2&apos; to order by</source>
+        <translation>&apos;%1&apos; hat kein Feld &apos;%2&apos; zum Sortieren</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; has no field &apos;%2&apos; to link on</source>
+        <translation>&apos;%1&apos; hat kein Feld &apos;%2&apos; zum Verknüpfen</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; has no field &apos;%2&apos; to look up</source>
+        <translation>&apos;%1&apos; hat kein Feld &apos;%2&apos; zum Nachschlagen</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is a query; index &apos;%2&apos; cannot be added</source>
+        <translation>&apos;%1&apos; ist eine Abfrage; Index &apos;%2&apos; kann nicht hinzugefügt werden</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is a query; it has no index &apos;%2&apos;</source>
+        <translation>&apos;%1&apos; ist eine Abfrage und hat keinen Index &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>Query &apos;%1&apos; is read-only</source>
+        <translation>Abfrage &apos;%1&apos; ist schreibgeschützt</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t perform the edit because another user deleted the record</source>
+        <translation>Bearbeiten nicht möglich, da ein anderer Benutzer den Datensatz gelöscht hat</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t perform the delete because another user deleted the record</source>
+        <translation>Löschen nicht möglich, da ein anderer Benutzer den Datensatz gelöscht hat</translation>
+    </message>
+    <message>
+        <source>order by</source>
+        <translation>Sortieren</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; has no field &apos;%2&apos; to %3</source>
+        <translation>&apos;%1&apos; hat kein Feld &apos;%2&apos; zum %3</translation>
+    </message>
+    <message>
+        <source>Table &apos;%1&apos;: invalid record key</source>
+        <translation>Tabelle &apos;%1&apos;: ungültiger Datensatzschlüssel</translation>
+    </message>
+    <message>
+        <source>link on</source>
+        <translation>Verknüpfen</translation>
+    </message>
+    <message>
+        <source>look up</source>
+        <translation>Nachschlagen</translation>
+    </message>
+    <message>
+        <source>Table &apos;%1&apos; is read-only</source>
+        <translation>Tabelle &apos;%1&apos; ist schreibgeschützt</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t perform the %1 because another user deleted the record</source>
+        <translation>Vorgang %1 nicht möglich, da ein anderer Benutzer den Datensatz gelöscht hat</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t perform the %1 because another user changed the record</source>
+        <translation>Vorgang %1 nicht möglich, da ein anderer Benutzer den Datensatz geändert hat</translation>
+    </message>
+    <message>
+        <source>Index &apos;%1&apos; of &apos;%2&apos; names no field &apos;%3&apos;</source>
+        <translation>Index &apos;%1&apos; von &apos;%2&apos; nennt kein Feld &apos;%3&apos;</translation>
+    </message>
+    <message>
+        <source>Table &apos;%1&apos;: records share a key of unique index &apos;%2&apos;; it was not made</source>
+        <translation>Tabelle &apos;%1&apos;: Datensätze haben denselben Schlüssel im eindeutigen Index &apos;%2&apos;; er wurde nicht angelegt</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; has no type</source>
+        <translation>Feld &apos;%1&apos; hat keinen Typ</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a table file</source>
+        <translation>&apos;%1&apos; ist keine Tabellendatei</translation>
+    </message>
+    <message>
+        <source>Cannot open table &apos;%1&apos;: %2</source>
+        <translation>Tabelle &apos;%1&apos; kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; has columns named rowid, _rowid_ and oid; it cannot be read</source>
+        <translation>&apos;%1&apos; hat Spalten namens rowid, _rowid_ und oid und kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>Table &apos;%1&apos;: the record cannot be read back</source>
+        <translation>Tabelle &apos;%1&apos;: Der Datensatz kann nicht zurückgelesen werden</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; holds no table</source>
+        <translation>&apos;%1&apos; enthält keine Tabelle</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; holds more than one table</source>
+        <translation>&apos;%1&apos; enthält mehr als eine Tabelle</translation>
+    </message>
+    <message>
+        <source>Cannot create table &apos;%1&apos;: folder &apos;%2&apos; does not exist</source>
+        <translation>Tabelle &apos;%1&apos; kann nicht erstellt werden: Ordner &apos;%2&apos; existiert nicht</translation>
+    </message>
+    <message>
+        <source>Cannot create table &apos;%1&apos; in &apos;%2&apos;</source>
+        <translation>Tabelle &apos;%1&apos; kann nicht in &apos;%2&apos; erstellt werden</translation>
+    </message>
+    <message>
+        <source>Cannot delete table &apos;%1&apos;</source>
+        <translation>Tabelle &apos;%1&apos; kann nicht gelöscht werden</translation>
+    </message>
+    <message>
+        <source>A query can reach at most 10 tables</source>
+        <translation>Eine Abfrage kann höchstens 10 Tabellen ansprechen</translation>
+    </message>
+    <message>
+        <source>Driver &apos;%1&apos; is not built into this copy of Vyn: %2</source>
+        <translation>Der Treiber &apos;%1&apos; ist in dieser Vyn-Ausgabe nicht enthalten: %2</translation>
+    </message>
+    <message>
+        <source>Table &apos;%1&apos;: field name &apos;%2&apos; is longer than %3 bytes</source>
+        <translation>Tabelle &apos;%1&apos;: Der Feldname &apos;%2&apos; ist länger als %3 Bytes</translation>
+    </message>
+    <message>
+        <source>Key violation: table &apos;%1&apos; already has a record with this key</source>
+        <translation>Schlüsselverletzung: Die Tabelle &apos;%1&apos; enthält bereits einen Datensatz mit diesem Schlüssel</translation>
+    </message>
+    <message>
+        <source>Key violation: table &apos;%1&apos; already has a record with this primary key (%2)</source>
+        <translation>Schlüsselverletzung: Die Tabelle &apos;%1&apos; enthält bereits einen Datensatz mit diesem Primärschlüssel (%2)</translation>
+    </message>
+    <message>
+        <source>Key violation: table &apos;%1&apos; already has a record with this key of index &apos;%2&apos; (%3)</source>
+        <translation>Schlüsselverletzung: Die Tabelle &apos;%1&apos; enthält bereits einen Datensatz mit diesem Schlüssel des Index &apos;%2&apos; (%3)</translation>
+    </message>
+    <message>
+        <source>Driver &apos;%1&apos; not found; the drivers in this program: %2. A driver built with Vyn is in a program that links its CMake target (Vyn::db_&lt;engine&gt;, or Vyn::Vyn for all)</source>
+        <translation>Treiber &apos;%1&apos; nicht gefunden; die Treiber in diesem Programm: %2. Ein mit Vyn gebauter Treiber ist in einem Programm enthalten, das sein CMake-Ziel bindet (Vyn::db_&lt;engine&gt; oder Vyn::Vyn für alle)</translation>
+    </message>
+    <message>
+        <source>Table &apos;%1&apos; is read-only: it has no primary key or unique index to tell its records apart</source>
+        <translation>Die Tabelle &apos;%1&apos; ist schreibgeschützt: Sie hat keinen Primärschlüssel und keinen eindeutigen Index, der ihre Datensätze unterscheidet</translation>
+    </message>
+    <message>
+        <source>Table &apos;%1&apos;: auto-increment field &apos;%2&apos; is the primary key; no other can be made</source>
+        <translation>Tabelle &apos;%1&apos;: Das Autoinkrement-Feld &apos;%2&apos; ist der Primärschlüssel; ein anderer kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; in IndexFieldNames: after &apos;:&apos; only D (descending) and N (without case) are known</source>
+        <translation>&apos;%1&apos; in IndexFieldNames: Nach &apos;:&apos; sind nur D (absteigend) und N (ohne Groß-/Kleinschreibung) bekannt</translation>
+    </message>
+</context>
+<context>
     <name>vyn::Exception</name>
     <message>
         <source>Operation aborted</source>

@@ -5,6 +5,7 @@
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/TypInfo.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace vyn {
@@ -158,8 +159,9 @@ void TCursorDataSet::InternalEdit(TRecordBuffer& Buffer)
     TCursorRecord rec;
     m_cursor->Refresh();
     if (!m_cursor->FetchKey(Buffer.Key, rec))
-        DatabaseError(dekRecordDeleted, QStringLiteral("The record was deleted by another user"),
-                      this);
+        DatabaseError(
+            dekRecordDeleted,
+            QCoreApplication::translate("vyn::DB", "The record was deleted by another user"), this);
     Buffer.Key = rec.Key;
     for (size_t i = 0; i < rec.Values.size() && i < Buffer.Values.size(); ++i)
         Buffer.Values[i] = rec.Values[i];

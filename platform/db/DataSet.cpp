@@ -4,6 +4,7 @@
 #include "platform/core/TypInfo.h"
 #include "platform/db/DataSource.h"
 
+#include <QCoreApplication>
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
@@ -129,7 +130,8 @@ void TDataSet::RemoveField(TField* Field)
 TField* TDataSet::Fields(int Index) const
 {
     if (Index < 0 || Index >= FieldCount())
-        DatabaseError(dekNotFound, QStringLiteral("Field index out of range"), this);
+        DatabaseError(dekNotFound,
+                      QCoreApplication::translate("vyn::DB", "Field index out of range"), this);
     return m_fields[size_t(Index)];
 }
 
@@ -145,7 +147,9 @@ TField* TDataSet::FieldByName(const QString& FieldName) const
 {
     if (TField* f = FindField(FieldName))
         return f;
-    DatabaseError(dekNotFound, QStringLiteral("Field '%1' not found").arg(FieldName), this);
+    DatabaseError(dekNotFound,
+                  QCoreApplication::translate("vyn::DB", "Field '%1' not found").arg(FieldName),
+                  this);
 }
 
 int TDataSet::IndexOfField(const TField* Field) const
@@ -197,7 +201,9 @@ void TDataSet::BindFields()
             const int i = m_fieldDefs.IndexOf(f->m_fieldName);
             if (i < 0)
                 DatabaseError(dekNotFound,
-                              QStringLiteral("Field '%1' not found").arg(f->m_fieldName), this);
+                              QCoreApplication::translate("vyn::DB", "Field '%1' not found")
+                                  .arg(f->m_fieldName),
+                              this);
             const TFieldDef& def = m_fieldDefs.Items(i);
             f->m_fieldNo = def.FieldNo;
             f->m_slot = i;
@@ -514,7 +520,8 @@ void TDataSet::Resync(TResyncMode Mode)
     TGetResult r = GetRecord(rec, gmCurrent);
     if (r != grOK) {
         if (Mode.Contains(rmExact))
-            DatabaseError(dekNotFound, QStringLiteral("Record not found"), this);
+            DatabaseError(dekNotFound, QCoreApplication::translate("vyn::DB", "Record not found"),
+                          this);
         r = GetRecord(rec, gmNext);
         if (r != grOK)
             r = GetRecord(rec, gmPrior);
@@ -748,14 +755,18 @@ void TDataSet::DoAfterScroll()
 void TDataSet::CheckActive() const
 {
     if (!Active())
-        DatabaseError(dekState, QStringLiteral("Cannot perform this operation on a closed dataset"),
+        DatabaseError(dekState,
+                      QCoreApplication::translate(
+                          "vyn::DB", "Cannot perform this operation on a closed dataset"),
                       this);
 }
 
 void TDataSet::CheckInactive() const
 {
     if (Active())
-        DatabaseError(dekState, QStringLiteral("Cannot perform this operation on an open dataset"),
+        DatabaseError(dekState,
+                      QCoreApplication::translate(
+                          "vyn::DB", "Cannot perform this operation on an open dataset"),
                       this);
 }
 
@@ -763,13 +774,17 @@ void TDataSet::CheckBrowseState() const
 {
     CheckActive();
     if (m_state != dsBrowse)
-        DatabaseError(dekState, QStringLiteral("Dataset is in edit or insert mode"), this);
+        DatabaseError(dekState,
+                      QCoreApplication::translate("vyn::DB", "Dataset is in edit or insert mode"),
+                      this);
 }
 
 void TDataSet::CheckCanModify() const
 {
     if (!CanModify())
-        DatabaseError(dekReadOnly, QStringLiteral("Cannot modify a read-only dataset"), this);
+        DatabaseError(dekReadOnly,
+                      QCoreApplication::translate("vyn::DB", "Cannot modify a read-only dataset"),
+                      this);
 }
 
 void TDataSet::SetState(TDataSetState Value)
@@ -880,7 +895,9 @@ void TDataSet::Append()
 void TDataSet::UpdateRecord()
 {
     if (m_state != dsEdit && m_state != dsInsert && m_state != dsSetKey)
-        DatabaseError(dekState, QStringLiteral("Dataset not in edit or insert mode"), this);
+        DatabaseError(dekState,
+                      QCoreApplication::translate("vyn::DB", "Dataset not in edit or insert mode"),
+                      this);
     DataEvent(deUpdateRecord, 0);
 }
 
@@ -891,7 +908,8 @@ void TDataSet::CheckRequiredFields()
             f->DataType() != ftAutoInc && f->IsNull()) {
             f->FocusControl();
             DatabaseError(dekRequired,
-                          QStringLiteral("Field '%1' must have a value").arg(f->DisplayName()));
+                          QCoreApplication::translate("vyn::DB", "Field '%1' must have a value")
+                              .arg(f->DisplayName()));
         }
 }
 
@@ -979,7 +997,9 @@ void TDataSet::Delete()
         return;
     }
     if (m_buffers.empty())
-        DatabaseError(dekState, QStringLiteral("Cannot perform this operation on an empty dataset"),
+        DatabaseError(dekState,
+                      QCoreApplication::translate(
+                          "vyn::DB", "Cannot perform this operation on an empty dataset"),
                       this);
     DataEvent(deCheckBrowseMode, 0);
     CheckCanModify();
@@ -1107,14 +1127,16 @@ bool TDataSet::FindKeyValues(const QString& KeyFields, const std::vector<Variant
 {
     const QStringList names = SplitFieldNames(KeyFields);
     if (names.isEmpty())
-        DatabaseError(dekInvalidValue, QStringLiteral("No key fields given"), this);
-    if (size_t(names.size()) != KeyValues.size())
         DatabaseError(dekInvalidValue,
-                      QStringLiteral("%1 key values given for %2 key fields (%3)")
-                          .arg(KeyValues.size())
-                          .arg(names.size())
-                          .arg(names.join(QLatin1String(", "))),
-                      this);
+                      QCoreApplication::translate("vyn::DB", "No key fields given"), this);
+    if (size_t(names.size()) != KeyValues.size())
+        DatabaseError(
+            dekInvalidValue,
+            QCoreApplication::translate("vyn::DB", "%1 key values given for %2 key fields (%3)")
+                .arg(KeyValues.size())
+                .arg(names.size())
+                .arg(names.join(QLatin1String(", "))),
+            this);
     std::vector<Variant> keys = KeyValues;
     // Compare in each key field's own type: 1 and "1" find the same record.
     for (size_t i = 0; i < keys.size(); ++i) {
@@ -1172,15 +1194,19 @@ void TDataSet::SetFieldValue(TField* Field, const Variant& Value)
 {
     const bool calcWrite = m_state == dsCalcFields && Field->FieldKind() != fkData;
     if (!calcWrite && m_state != dsEdit && m_state != dsInsert && m_state != dsSetKey)
-        DatabaseError(dekState, QStringLiteral("Dataset not in edit or insert mode"), this);
+        DatabaseError(dekState,
+                      QCoreApplication::translate("vyn::DB", "Dataset not in edit or insert mode"),
+                      this);
     if (!calcWrite && Field->FieldKind() == fkData && !Field->CanModify())
         DatabaseError(dekReadOnly,
-                      QStringLiteral("Field '%1' cannot be modified").arg(Field->DisplayName()));
+                      QCoreApplication::translate("vyn::DB", "Field '%1' cannot be modified")
+                          .arg(Field->DisplayName()));
     TRecordBuffer* buf = ActiveBuffer();
     if (!buf || Field->m_slot < 0 || Field->m_slot >= int(buf->Values.size()))
         DatabaseError(
             dekState,
-            QStringLiteral("Field '%1' has no value in this state").arg(Field->DisplayName()),
+            QCoreApplication::translate("vyn::DB", "Field '%1' has no value in this state")
+                .arg(Field->DisplayName()),
             this);
     Variant& slot = buf->Values[size_t(Field->m_slot)];
     if (calcWrite) {

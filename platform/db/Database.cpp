@@ -4,6 +4,7 @@
 
 #include "platform/core/TypInfo.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -57,14 +58,18 @@ TDatabase::~TDatabase()
 void TDatabase::SetDatabaseName(const QString& Value)
 {
     if (m_connected)
-        DatabaseError(dekState, QStringLiteral("Cannot rename a connected database"), this);
+        DatabaseError(dekState,
+                      QCoreApplication::translate("vyn::DB", "Cannot rename a connected database"),
+                      this);
     m_databaseName = Value;
 }
 
 void TDatabase::SetAliasName(const QString& Value)
 {
     if (m_connected)
-        DatabaseError(dekState, QStringLiteral("Cannot change the alias of a connected database"),
+        DatabaseError(dekState,
+                      QCoreApplication::translate(
+                          "vyn::DB", "Cannot change the alias of a connected database"),
                       this);
     m_aliasName = Value;
     if (!Value.isEmpty())
@@ -74,7 +79,9 @@ void TDatabase::SetAliasName(const QString& Value)
 void TDatabase::SetDriverName(const QString& Value)
 {
     if (m_connected)
-        DatabaseError(dekState, QStringLiteral("Cannot change the driver of a connected database"),
+        DatabaseError(dekState,
+                      QCoreApplication::translate(
+                          "vyn::DB", "Cannot change the driver of a connected database"),
                       this);
     m_driverName = Value;
     if (!Value.isEmpty())
@@ -98,8 +105,10 @@ void TDatabase::SetConnected(bool Value)
     if (!m_aliasName.isEmpty()) {
         TSession::Alias alias;
         if (!Session->FindAlias(m_aliasName, alias))
-            DatabaseError(dekNotFound, QStringLiteral("Alias '%1' not found").arg(m_aliasName),
-                          this);
+            DatabaseError(
+                dekNotFound,
+                QCoreApplication::translate("vyn::DB", "Alias '%1' not found").arg(m_aliasName),
+                this);
         driver = alias.driver;
         params = alias.params;
         const QString aliasPath = ParamValue(alias.params, QStringLiteral("PATH"));
@@ -127,9 +136,9 @@ void TDatabase::SetConnected(bool Value)
     if (path.isEmpty())
         path = QDir::currentPath();
     if (!QFileInfo(path).isDir())
-        DatabaseError(
-            dekNotFound,
-            QStringLiteral("Path '%1' of database '%2' not found").arg(path, m_databaseName));
+        DatabaseError(dekNotFound,
+                      QCoreApplication::translate("vyn::DB", "Path '%1' of database '%2' not found")
+                          .arg(path, m_databaseName));
     m_driver = &FindDriver(driver);
     m_directory = QFileInfo(path).absoluteFilePath();
     m_connected = true;
@@ -150,7 +159,8 @@ void TDatabase::Close()
 TDataSet* TDatabase::DataSets(int Index) const
 {
     if (Index < 0 || Index >= DataSetCount())
-        DatabaseError(dekNotFound, QStringLiteral("Dataset index out of range"), this);
+        DatabaseError(dekNotFound,
+                      QCoreApplication::translate("vyn::DB", "Dataset index out of range"), this);
     return m_dataSets[size_t(Index)];
 }
 
@@ -158,7 +168,8 @@ TDriver& TDatabase::Driver() const
 {
     if (!m_driver)
         DatabaseError(dekConnection,
-                      QStringLiteral("Database '%1' is not connected").arg(m_databaseName));
+                      QCoreApplication::translate("vyn::DB", "Database '%1' is not connected")
+                          .arg(m_databaseName));
     return *m_driver;
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/db/Driver.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <map>
 
@@ -48,15 +49,18 @@ void CheckNewIndex(const TIndexDef& Def, const TIndexDefs& Existing, const QStri
 {
     if (Def.Options.Contains(ixPrimary))
         throw EDatabaseError(
-            QStringLiteral("Table '%1': a primary key is made with the table, not added to it")
+            QCoreApplication::translate(
+                "vyn::DB", "Table '%1': a primary key is made with the table, not added to it")
                 .arg(Label),
             dekState);
     if (Def.Name.trimmed().isEmpty())
-        throw EDatabaseError(QStringLiteral("Table '%1': an index needs a name").arg(Label),
-                             dekInvalidValue);
+        throw EDatabaseError(
+            QCoreApplication::translate("vyn::DB", "Table '%1': an index needs a name").arg(Label),
+            dekInvalidValue);
     if (Existing.IndexOf(Def.Name) >= 0)
         throw EDatabaseError(
-            QStringLiteral("Table '%1' already has an index '%2'").arg(Label, Def.Name),
+            QCoreApplication::translate("vyn::DB", "Table '%1' already has an index '%2'")
+                .arg(Label, Def.Name),
             dekInvalidValue);
 }
 
@@ -65,8 +69,9 @@ const TIndexDef& IndexToDelete(const TIndexDefs& Existing, const QString& Name,
 {
     const TIndexDef* def = Name.trimmed().isEmpty() ? nullptr : Existing.Find(Name);
     if (!def)
-        throw EDatabaseError(QStringLiteral("Table '%1' has no index '%2'").arg(Label, Name),
-                             dekNotFound);
+        throw EDatabaseError(
+            QCoreApplication::translate("vyn::DB", "Table '%1' has no index '%2'").arg(Label, Name),
+            dekNotFound);
     return *def;
 }
 
@@ -75,11 +80,11 @@ EDatabaseError KeyViolationOf(const TIndexDef& Index, const QString& Label)
     const QString fields = Index.FieldList().join(QStringLiteral(", "));
     return EDatabaseError(
         Index.Options.Contains(ixPrimary)
-            ? QStringLiteral("Key violation: table '%1' already has a record with this primary "
-                             "key (%2)")
+            ? QCoreApplication::translate("vyn::DB", "Key violation: table '%1' already has a "
+                                                     "record with this primary key (%2)")
                   .arg(Label, fields)
-            : QStringLiteral("Key violation: table '%1' already has a record with this key of "
-                             "index '%2' (%3)")
+            : QCoreApplication::translate("vyn::DB", "Key violation: table '%1' already has a "
+                                                     "record with this key of index '%2' (%3)")
                   .arg(Label, Index.Name, fields),
         dekKeyViolation);
 }
@@ -100,12 +105,14 @@ TDriver& FindDriver(const QString& Name)
     for (const QString& line : QStringLiteral(VYN_DRIVERS_LEFT_OUT).split(QLatin1Char('\n')))
         if (line.section(QLatin1Char(':'), 0, 0).trimmed() == key)
             throw EDatabaseError(
-                QStringLiteral("Driver '%1' is not built into this copy of Vyn: %2")
+                QCoreApplication::translate("vyn::DB",
+                                            "Driver '%1' is not built into this copy of Vyn: %2")
                     .arg(key, line.section(QLatin1Char(':'), 1).trimmed()),
                 dekNotFound);
 #endif
     throw EDatabaseError(
-        QStringLiteral("Driver '%1' not found; the drivers in this program: %2. A driver built "
+        QCoreApplication::translate(
+            "vyn::DB", "Driver '%1' not found; the drivers in this program: %2. A driver built "
                        "with Vyn is in a program that links its CMake target "
                        "(Vyn::db_<engine>, or Vyn::Vyn for all)")
             .arg(Name, DriverNames().join(QStringLiteral(", "))),

@@ -6,6 +6,7 @@
 
 #include "platform/core/ScopeGuard.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QtEndian>
 #include <cmath>
@@ -24,11 +25,16 @@ QString FieldTypeName(TFieldType Type)
 TFieldDef& TFieldDefs::Add(const QString& Name, TFieldType DataType, int Size, bool Required)
 {
     if (Name.trimmed().isEmpty())
-        DatabaseError(dekInvalidValue, QStringLiteral("A field needs a name"));
+        DatabaseError(dekInvalidValue,
+                      QCoreApplication::translate("vyn::DB", "A field needs a name"));
     if (IndexOf(Name) >= 0)
-        DatabaseError(dekInvalidValue, QStringLiteral("Duplicate field name '%1'").arg(Name));
+        DatabaseError(
+            dekInvalidValue,
+            QCoreApplication::translate("vyn::DB", "Duplicate field name '%1'").arg(Name));
     if (DataType == ftString && Size <= 0)
-        DatabaseError(dekInvalidValue, QStringLiteral("String field '%1' needs a size").arg(Name));
+        DatabaseError(
+            dekInvalidValue,
+            QCoreApplication::translate("vyn::DB", "String field '%1' needs a size").arg(Name));
     m_defs.emplace_back(Name, DataType, Size, Required);
     m_defs.back().FieldNo = int(m_defs.size());
     return m_defs.back();
@@ -94,15 +100,20 @@ TIndexDef& TIndexDefs::Add(const QString& Name, const QString& Fields, TIndexOpt
     const QString name = Name.trimmed();
     if (SplitFieldNames(Fields).isEmpty())
         DatabaseError(dekInvalidValue,
-                      QStringLiteral("Index '%1' needs at least one field").arg(name));
+                      QCoreApplication::translate("vyn::DB", "Index '%1' needs at least one field")
+                          .arg(name));
     if (Options.Contains(ixPrimary)) {
         if (Primary())
-            DatabaseError(dekInvalidValue, QStringLiteral("A table has only one primary key"));
+            DatabaseError(dekInvalidValue, QCoreApplication::translate(
+                                               "vyn::DB", "A table has only one primary key"));
     } else if (name.isEmpty()) {
-        DatabaseError(dekInvalidValue, QStringLiteral("An index needs a name"));
+        DatabaseError(dekInvalidValue,
+                      QCoreApplication::translate("vyn::DB", "An index needs a name"));
     }
     if (!name.isEmpty() && IndexOf(name) >= 0)
-        DatabaseError(dekInvalidValue, QStringLiteral("Duplicate index name '%1'").arg(name));
+        DatabaseError(
+            dekInvalidValue,
+            QCoreApplication::translate("vyn::DB", "Duplicate index name '%1'").arg(name));
     TIndexDef def(Options.Contains(ixPrimary) ? QString() : name, Fields, Options, DescFields,
                   CaseInsFields);
     if (def.Options.Contains(ixPrimary))
@@ -199,7 +210,8 @@ void TField::SetLookupDataSet(TDataSet* Value)
         return;
     if (Value == m_dataSet && Value)
         DatabaseError(dekInvalidValue,
-                      QStringLiteral("Field '%1' cannot look itself up in its own dataset")
+                      QCoreApplication::translate(
+                          "vyn::DB", "Field '%1' cannot look itself up in its own dataset")
                           .arg(DisplayName()));
     ChangeReference(m_lookupDataSet, Value);
     m_lookupDataSet = Value;
@@ -297,7 +309,9 @@ bool TField::GetValueRaw(Variant& Value) const
 void TField::SetValueRaw(const Variant& Value)
 {
     if (!m_dataSet)
-        DatabaseError(dekState, QStringLiteral("Field '%1' has no dataset").arg(DisplayName()));
+        DatabaseError(
+            dekState,
+            QCoreApplication::translate("vyn::DB", "Field '%1' has no dataset").arg(DisplayName()));
     m_dataSet->SetFieldValue(this, Value.IsEmpty() ? Variant(Null) : Normalize(Value));
 }
 
@@ -321,24 +335,26 @@ QString TField::GetAsString() const
 
 void TField::ConvertError(const QString& TypeName) const
 {
-    DatabaseError(
-        dekInvalidValue,
-        QStringLiteral("Cannot access field '%1' as type %2").arg(DisplayName(), TypeName));
+    DatabaseError(dekInvalidValue,
+                  QCoreApplication::translate("vyn::DB", "Cannot access field '%1' as type %2")
+                      .arg(DisplayName(), TypeName));
 }
 
 void TField::RangeError(double Value, double Min, double Max) const
 {
     DatabaseError(
         dekInvalidValue,
-        QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
+        QCoreApplication::translate(
+            "vyn::DB", "%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
             .arg(QString::number(Value, 'g', 15), DisplayName(), QString::number(Min, 'g', 15),
                  QString::number(Max, 'g', 15)));
 }
 
 void TField::InvalidValue() const
 {
-    DatabaseError(dekInvalidValue,
-                  QStringLiteral("Invalid value for field '%1'").arg(DisplayName()));
+    DatabaseError(
+        dekInvalidValue,
+        QCoreApplication::translate("vyn::DB", "Invalid value for field '%1'").arg(DisplayName()));
 }
 
 int TField::GetAsInteger() const
@@ -942,7 +958,8 @@ void TBooleanField::SetAsString(const QString& Value)
         SetAsBoolean(false);
     else
         DatabaseError(dekInvalidValue,
-                      QStringLiteral("'%1' is not a valid boolean value for field '%2'")
+                      QCoreApplication::translate(
+                          "vyn::DB", "'%1' is not a valid boolean value for field '%2'")
                           .arg(Value, DisplayName()));
 }
 
@@ -1001,7 +1018,8 @@ void TDateTimeField::SetAsString(const QString& Value)
         dt = QDateTime::fromString(Value.trimmed(), Qt::ISODate);
     if (!dt.isValid())
         DatabaseError(dekInvalidValue,
-                      QStringLiteral("'%1' is not a valid date and time for field '%2'")
+                      QCoreApplication::translate(
+                          "vyn::DB", "'%1' is not a valid date and time for field '%2'")
                           .arg(Value, DisplayName()));
     SetAsDateTime(dt);
 }
@@ -1087,9 +1105,9 @@ void TTimeField::SetAsString(const QString& Value)
         t = QTime::fromString(text, QLatin1String(fmt));
     }
     if (!t.isValid())
-        DatabaseError(
-            dekInvalidValue,
-            QStringLiteral("'%1' is not a valid time for field '%2'").arg(Value, DisplayName()));
+        DatabaseError(dekInvalidValue, QCoreApplication::translate(
+                                           "vyn::DB", "'%1' is not a valid time for field '%2'")
+                                           .arg(Value, DisplayName()));
     SetAsDateTime(QDateTime(TimeOnlyDate(), t, Qt::LocalTime));
 }
 
@@ -1120,7 +1138,9 @@ void TBlobField::SetBlobType(TFieldType Value)
 {
     if (Value != ftBlob && Value != ftMemo && Value != ftGraphic && Value != ftFmtMemo)
         DatabaseError(dekInvalidValue,
-                      QStringLiteral("%1 is not a blob type").arg(FieldTypeName(Value)), this);
+                      QCoreApplication::translate("vyn::DB", "%1 is not a blob type")
+                          .arg(FieldTypeName(Value)),
+                      this);
     SetDataType(Value);
 }
 
@@ -1227,7 +1247,8 @@ const TClassInfo& DefaultFieldClass(TFieldType Type)
         break;
     }
     DatabaseError(dekInvalidValue,
-                  QStringLiteral("Field type %1 is not supported").arg(FieldTypeName(Type)));
+                  QCoreApplication::translate("vyn::DB", "Field type %1 is not supported")
+                      .arg(FieldTypeName(Type)));
 }
 
 VYN_REGISTER_CLASS(TField)

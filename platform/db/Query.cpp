@@ -6,6 +6,8 @@
 #include "platform/core/TypInfo.h"
 #include "platform/db/DataSource.h"
 
+#include <QCoreApplication>
+
 namespace vyn {
 
 // --- TQuery ----------------------------------------------------------------------------------
@@ -73,7 +75,8 @@ void TQuery::SqlChanged()
 TParam& TQuery::Params(int Index)
 {
     if (Index < 0 || Index >= ParamCount())
-        DatabaseError(dekNotFound, QStringLiteral("Parameter index out of range"), this);
+        DatabaseError(dekNotFound,
+                      QCoreApplication::translate("vyn::DB", "Parameter index out of range"), this);
     return m_params[size_t(Index)];
 }
 
@@ -89,7 +92,9 @@ TParam& TQuery::ParamByName(const QString& Name)
 {
     if (TParam* p = FindParam(Name))
         return *p;
-    DatabaseError(dekNotFound, QStringLiteral("Parameter '%1' not found").arg(Name), this);
+    DatabaseError(dekNotFound,
+                  QCoreApplication::translate("vyn::DB", "Parameter '%1' not found").arg(Name),
+                  this);
 }
 
 TDataSource* TQuery::DataSource() const
@@ -101,7 +106,9 @@ void TQuery::SetDataSource(TDataSource* Value)
 {
     if (Value && Value->DataSet() == this)
         DatabaseError(dekInvalidValue,
-                      QStringLiteral("A query cannot take its parameters from itself"), this);
+                      QCoreApplication::translate("vyn::DB",
+                                                  "A query cannot take its parameters from itself"),
+                      this);
     ChangeReference(DataSource(), Value);
     m_sourceLink->SetDataSource(Value);
 }
@@ -122,7 +129,10 @@ std::vector<TQueryParam> TQuery::BoundParams() const
             if (TField* f = source->FindField(p.Name))
                 q.Value = f->AsVariant().IsEmpty() ? Variant(Null) : f->AsVariant();
         if (q.Value.IsUnassigned())
-            DatabaseError(dekSql, QStringLiteral("No value for parameter '%1'").arg(p.Name), this);
+            DatabaseError(
+                dekSql,
+                QCoreApplication::translate("vyn::DB", "No value for parameter '%1'").arg(p.Name),
+                this);
         out.push_back(q);
     }
     return out;
@@ -131,7 +141,8 @@ std::vector<TQueryParam> TQuery::BoundParams() const
 std::unique_ptr<TTableCursor> TQuery::CreateCursor(TDatabase* Database)
 {
     if (m_sql->Text().trimmed().isEmpty())
-        DatabaseError(dekSql, QStringLiteral("No SQL statement available"), this);
+        DatabaseError(dekSql, QCoreApplication::translate("vyn::DB", "No SQL statement available"),
+                      this);
     return Database->Driver().OpenQuery(Database->Directory(), m_sql->Text(), BoundParams(),
                                         m_requestLive);
 }
@@ -140,7 +151,8 @@ int TQuery::ExecSQL()
 {
     CheckInactive();
     if (m_sql->Text().trimmed().isEmpty())
-        DatabaseError(dekSql, QStringLiteral("No SQL statement available"), this);
+        DatabaseError(dekSql, QCoreApplication::translate("vyn::DB", "No SQL statement available"),
+                      this);
     TDatabase* db = Session->OpenDatabase(DatabaseName());
     try {
         m_rowsAffected = db->Driver().ExecSQL(db->Directory(), m_sql->Text(), BoundParams());

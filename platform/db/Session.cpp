@@ -7,6 +7,7 @@
 #include "platform/core/Unit.h"
 #include "platform/db/Driver.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -72,8 +73,10 @@ void WriteAliasFile(const AliasMap& aliases)
     QDir().mkpath(QFileInfo(name).absolutePath());
     QSaveFile f(name);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
-        throw EDatabaseError(QStringLiteral("Cannot write the alias configuration '%1'").arg(name),
-                             dekReadOnly);
+        throw EDatabaseError(
+            QCoreApplication::translate("vyn::DB", "Cannot write the alias configuration '%1'")
+                .arg(name),
+            dekReadOnly);
     QTextStream out(&f);
     for (const auto& [key, alias] : aliases) {
         out << '[' << key << "]\n"
@@ -84,8 +87,10 @@ void WriteAliasFile(const AliasMap& aliases)
     }
     out.flush();
     if (!f.commit())
-        throw EDatabaseError(QStringLiteral("Cannot write the alias configuration '%1'").arg(name),
-                             dekReadOnly);
+        throw EDatabaseError(
+            QCoreApplication::translate("vyn::DB", "Cannot write the alias configuration '%1'")
+                .arg(name),
+            dekReadOnly);
 }
 
 TSession* g_session = nullptr;
@@ -187,7 +192,8 @@ void TSession::GetAliasParams(const QString& Name, TStrings* List) const
 {
     Alias a;
     if (!FindAlias(Name, a))
-        DatabaseError(dekNotFound, QStringLiteral("Alias '%1' not found").arg(Name));
+        DatabaseError(dekNotFound,
+                      QCoreApplication::translate("vyn::DB", "Alias '%1' not found").arg(Name));
     List->Clear();
     List->AddStrings(a.params);
 }
@@ -196,7 +202,8 @@ QString TSession::GetAliasDriverName(const QString& Name) const
 {
     Alias a;
     if (!FindAlias(Name, a))
-        DatabaseError(dekNotFound, QStringLiteral("Alias '%1' not found").arg(Name));
+        DatabaseError(dekNotFound,
+                      QCoreApplication::translate("vyn::DB", "Alias '%1' not found").arg(Name));
     return a.driver;
 }
 
@@ -204,19 +211,24 @@ void TSession::AddAlias(const QString& Name, const QString& Driver, TStrings* Li
 {
     const QString key = Upper(Name);
     if (key.isEmpty())
-        DatabaseError(dekInvalidValue, QStringLiteral("Invalid alias name '%1'").arg(Name));
+        DatabaseError(dekInvalidValue,
+                      QCoreApplication::translate("vyn::DB", "Invalid alias name '%1'").arg(Name));
     if (key.contains(QLatin1Char('[')) || key.contains(QLatin1Char(']')) ||
         key.contains(QLatin1Char('\n')))
-        DatabaseError(dekInvalidValue, QStringLiteral("Invalid alias name '%1'").arg(Name));
+        DatabaseError(dekInvalidValue,
+                      QCoreApplication::translate("vyn::DB", "Invalid alias name '%1'").arg(Name));
     if (IsAlias(Name))
-        DatabaseError(dekKeyViolation, QStringLiteral("Alias '%1' already exists").arg(Name));
+        DatabaseError(
+            dekKeyViolation,
+            QCoreApplication::translate("vyn::DB", "Alias '%1' already exists").arg(Name));
     FindDriver(Driver); // an unknown driver fails before anything is stored
     const QString driver = Driver.isEmpty() ? DefaultDriverName() : Driver.toUpper();
     const QStringList params = List ? List->ToStringList() : QStringList();
     for (const QString& p : params)
         if (p.contains(QLatin1Char('\n')) || p.contains(QLatin1Char('\r')))
             DatabaseError(dekInvalidValue,
-                          QStringLiteral("Invalid parameter for alias '%1'").arg(Name));
+                          QCoreApplication::translate("vyn::DB", "Invalid parameter for alias '%1'")
+                              .arg(Name));
     if (m_configMode.Contains(cfmPersistent)) {
         AliasMap file = ReadAliasFile();
         file[key] = {driver, params};
@@ -226,8 +238,9 @@ void TSession::AddAlias(const QString& Name, const QString& Driver, TStrings* Li
     } else if (m_configMode.Contains(cfmSession)) {
         m_sessionAliases[key] = Alias{driver, params};
     } else {
-        DatabaseError(dekState,
-                      QStringLiteral("No configuration mode to add alias '%1' to").arg(Name));
+        DatabaseError(dekState, QCoreApplication::translate(
+                                    "vyn::DB", "No configuration mode to add alias '%1' to")
+                                    .arg(Name));
     }
 }
 
@@ -255,13 +268,15 @@ void TSession::DeleteAlias(const QString& Name)
         }
     }
     if (!found)
-        DatabaseError(dekNotFound, QStringLiteral("Alias '%1' not found").arg(Name));
+        DatabaseError(dekNotFound,
+                      QCoreApplication::translate("vyn::DB", "Alias '%1' not found").arg(Name));
 }
 
 TDatabase* TSession::Databases(int Index) const
 {
     if (Index < 0 || Index >= DatabaseCount())
-        DatabaseError(dekNotFound, QStringLiteral("Database index out of range"), this);
+        DatabaseError(dekNotFound,
+                      QCoreApplication::translate("vyn::DB", "Database index out of range"), this);
     return m_databases[size_t(Index)];
 }
 
@@ -284,8 +299,9 @@ TDatabase* TSession::OpenDatabase(const QString& DatabaseName)
         if (!isAlias && !QFileInfo(DatabaseName).isDir())
             DatabaseError(dekNotFound,
                           DatabaseName.isEmpty()
-                              ? QStringLiteral("No database name given")
-                              : QStringLiteral("Alias '%1' not found").arg(DatabaseName));
+                              ? QCoreApplication::translate("vyn::DB", "No database name given")
+                              : QCoreApplication::translate("vyn::DB", "Alias '%1' not found")
+                                    .arg(DatabaseName));
         auto made = std::make_unique<TDatabase>(this);
         made->m_temporary = true;
         made->SetDatabaseName(DatabaseName);

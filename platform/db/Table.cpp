@@ -5,6 +5,8 @@
 #include "platform/core/TypInfo.h"
 #include "platform/db/DataSource.h"
 
+#include <QCoreApplication>
+
 namespace vyn {
 
 // --- TTable ----------------------------------------------------------------------------------
@@ -106,9 +108,10 @@ TOrder TTable::CurrentOrder() const
     if (!m_indexName.isEmpty()) {
         const TIndexDef* def = m_indexDefs.Find(m_indexName);
         if (!def)
-            DatabaseError(
-                dekNotFound,
-                QStringLiteral("Table '%1' has no index '%2'").arg(m_tableName, m_indexName), this);
+            DatabaseError(dekNotFound,
+                          QCoreApplication::translate("vyn::DB", "Table '%1' has no index '%2'")
+                              .arg(m_tableName, m_indexName),
+                          this);
         for (const QString& f : def->FieldList())
             order.push_back({f, def->IsDescending(f), def->IsCaseInsensitive(f)});
         return order;
@@ -123,12 +126,13 @@ TOrder TTable::CurrentOrder() const
             for (const QChar c : flags)
                 known &= c == QLatin1Char('D') || c == QLatin1Char('N') || c == QLatin1Char('A');
             if (!known)
-                DatabaseError(
-                    dekInvalidValue,
-                    QStringLiteral("'%1' in IndexFieldNames: after ':' only D (descending) "
-                                   "and N (without case) are known")
-                        .arg(part),
-                    this);
+                DatabaseError(dekInvalidValue,
+                              QCoreApplication::translate(
+                                  "vyn::DB",
+                                  "'%1' in IndexFieldNames: after ':' only D (descending) "
+                                  "and N (without case) are known")
+                                  .arg(part),
+                              this);
             f.Name = part.left(colon).trimmed();
             f.Descending = flags.contains(QLatin1Char('D'));
             f.CaseInsensitive = flags.contains(QLatin1Char('N'));
@@ -175,10 +179,11 @@ void TTable::AddIndex(const QString& Name, const QString& Fields, TIndexOptions 
 void TTable::DeleteIndex(const QString& Name)
 {
     if (Active() && m_indexName.compare(Name.trimmed(), Qt::CaseInsensitive) == 0)
-        DatabaseError(
-            dekState,
-            QStringLiteral("Index '%1' orders the open table; it cannot be deleted").arg(Name),
-            this);
+        DatabaseError(dekState,
+                      QCoreApplication::translate(
+                          "vyn::DB", "Index '%1' orders the open table; it cannot be deleted")
+                          .arg(Name),
+                      this);
     WithCursor([&](TTableCursor& c) {
         c.DeleteIndex(Name);
         c.GetIndexDefs(m_indexDefs);
@@ -191,11 +196,14 @@ bool TTable::FindKey(const std::vector<Variant>& KeyValues)
     const TOrder order = CurrentOrder();
     if (order.empty())
         DatabaseError(dekState,
-                      QStringLiteral("FindKey needs an order (IndexName or IndexFieldNames)"),
+                      QCoreApplication::translate(
+                          "vyn::DB", "FindKey needs an order (IndexName or IndexFieldNames)"),
                       this);
     if (KeyValues.empty() || KeyValues.size() > order.size())
         DatabaseError(dekInvalidValue,
-                      QStringLiteral("FindKey takes 1 to %1 values").arg(order.size()), this);
+                      QCoreApplication::translate("vyn::DB", "FindKey takes 1 to %1 values")
+                          .arg(order.size()),
+                      this);
     QStringList names;
     for (size_t i = 0; i < KeyValues.size(); ++i)
         names << order[i].Name;
@@ -210,7 +218,9 @@ TDataSource* TTable::MasterSource() const
 void TTable::SetMasterSource(TDataSource* Value)
 {
     if (Value && Value->DataSet() == this)
-        DatabaseError(dekInvalidValue, QStringLiteral("A table cannot be its own master"), this);
+        DatabaseError(dekInvalidValue,
+                      QCoreApplication::translate("vyn::DB", "A table cannot be its own master"),
+                      this);
     ChangeReference(MasterSource(), Value);
     m_masterLink->SetDataSource(Value);
     MasterChanged();
@@ -263,7 +273,8 @@ void TTable::MasterChanged(bool Reread)
 std::unique_ptr<TTableCursor> TTable::CreateCursor(TDatabase* Database)
 {
     if (m_tableName.isEmpty())
-        DatabaseError(dekNotFound, QStringLiteral("Missing table name"), this);
+        DatabaseError(dekNotFound, QCoreApplication::translate("vyn::DB", "Missing table name"),
+                      this);
     auto cursor = Database->Driver().OpenTable(Database->Directory(), m_tableName, m_readOnly);
     cursor->GetIndexDefs(m_indexDefs);
     cursor->SetOrder(CurrentOrder());
@@ -297,7 +308,8 @@ bool TTable::CanModify() const
 TDatabase* TTable::TargetDatabase()
 {
     if (m_tableName.isEmpty())
-        DatabaseError(dekNotFound, QStringLiteral("Missing table name"), this);
+        DatabaseError(dekNotFound, QCoreApplication::translate("vyn::DB", "Missing table name"),
+                      this);
     return Session->OpenDatabase(DatabaseName());
 }
 

@@ -105,6 +105,21 @@ TEST_P(Translated, TheLibraryShowsItsTextsInTheInstalledLanguage)
               In({"Delete record?", "Datensatz löschen?", "Supprimer l'enregistrement ?"}));
     EXPECT_EQ(PlatformText(TPlatformText::MsgDlgCancel), In({"Cancel", "Abbrechen", "Annuler"}));
     EXPECT_EQ(ShortCutToText(scCtrl | 'S'), In({"Ctrl+S", "Strg+S", "Ctrl+S"}));
+    // A key violation as the user reads it; code tells it by its kind.
+    table->AddIndex(QStringLiteral("OneName"), QStringLiteral("Name"), {ixUnique});
+    table->Append();
+    table->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Ann"));
+    try {
+        table->Post();
+        ADD_FAILURE() << "posted";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Kind(), dekKeyViolation);
+        EXPECT_TRUE(e.Message().contains(
+            In({"Key violation: table 'People", "Schlüsselverletzung: Die Tabelle 'People",
+                "Violation de clé : la table 'People"})))
+            << e.Message().toStdString();
+    }
+    table->Cancel();
     // A text the application set itself wins over every translation.
     SetVynText(TVynText::Find, QStringLiteral("Look"));
     EXPECT_EQ(VynText(TVynText::Find), QStringLiteral("Look"));

@@ -2,6 +2,7 @@
 
 #include "platform/db/keyset/Seek.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 namespace vyn::keyset {
@@ -44,9 +45,8 @@ int CompareValues(const Variant& a, const Variant& b, bool nocase)
     return Order(a.ToDouble(), b.ToDouble());
 }
 
-void Seek::Configure(const QString& label, const TFieldDefs& defs,
-                     std::vector<ColumnTraits> traits, std::vector<Term> identity,
-                     const QString& identityExpr)
+void Seek::Configure(const QString& label, const TFieldDefs& defs, std::vector<ColumnTraits> traits,
+                     std::vector<Term> identity, const QString& identityExpr)
 {
     m_label = label;
     m_defs.Assign(defs);
@@ -76,7 +76,8 @@ std::vector<int> Seek::Columns(const QStringList& names, const QString& what) co
         const int i = m_defs.IndexOf(name);
         if (i < 0)
             throw EDatabaseError(
-                QStringLiteral("'%1' has no field '%2' to %3").arg(m_label, name, what),
+                QCoreApplication::translate("vyn::DB", "'%1' has no field '%2' to %3")
+                    .arg(m_label, name, what),
                 dekNotFound);
         cols.push_back(i);
     }
@@ -88,7 +89,8 @@ void Seek::SetOrder(const TOrder& fields)
     QStringList names;
     for (const TOrderField& f : fields)
         names << f.Name;
-    const std::vector<int> cols = Columns(names, QStringLiteral("order by"));
+    const std::vector<int> cols =
+        Columns(names, QCoreApplication::translate("vyn::DB", "order by"));
     std::vector<Term> sort;
     for (size_t i = 0, c = 0; i < fields.size(); ++i)
         if (!fields[i].Name.trimmed().isEmpty()) {
@@ -103,7 +105,7 @@ void Seek::SetOrder(const TOrder& fields)
 
 void Seek::SetRange(const QStringList& names, const std::vector<Variant>& values)
 {
-    m_rangeCols = Columns(names, QStringLiteral("link on"));
+    m_rangeCols = Columns(names, QCoreApplication::translate("vyn::DB", "link on"));
     m_rangeVals = values;
     m_rangeVals.resize(m_rangeCols.size(), Variant(Null));
 }
@@ -172,7 +174,7 @@ QString Seek::RangeWhere(Params& params) const
 QString Seek::LocateCondition(const QStringList& names, const std::vector<Variant>& values,
                               Params& params) const
 {
-    const std::vector<int> cols = Columns(names, QStringLiteral("look up"));
+    const std::vector<int> cols = Columns(names, QCoreApplication::translate("vyn::DB", "look up"));
     QStringList conds;
     RangeCondition(conds, params);
     for (size_t i = 0; i < cols.size(); ++i) {

@@ -2,6 +2,8 @@
 
 #include "platform/db/keyset/WriteBack.h"
 
+#include <QCoreApplication>
+
 namespace vyn::keyset {
 
 QString InsertStatement(const Dialect& sql, const QString& tableRef, const TFieldDefs& defs,
@@ -17,10 +19,10 @@ QString InsertStatement(const Dialect& sql, const QString& tableRef, const TFiel
         marks << sql.placeholder;
         params.push_back({at < values.size() ? values[at] : Variant(Null), d.DataType, 0});
     }
-    return cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(tableRef)
-                          : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(tableRef, cols.join(QLatin1Char(',')),
-                                     marks.join(QLatin1Char(',')));
+    return cols.isEmpty()
+               ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(tableRef)
+               : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                     .arg(tableRef, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
 }
 
 QStringList ChangedFields(const Dialect& sql, const TFieldDefs& defs,
@@ -54,46 +56,55 @@ void CheckUnchanged(const std::vector<Variant>* now, const std::vector<Variant>&
 {
     if (!now)
         throw EDatabaseError(
-            QStringLiteral("Couldn't perform the %1 because another user deleted the record")
+            QCoreApplication::translate(
+                "vyn::DB", "Couldn't perform the %1 because another user deleted the record")
                 .arg(what),
             dekRecordDeleted);
     for (size_t i = 0; i < original.size() && i < now->size(); ++i)
         if (!(original[i] == (*now)[i]))
             throw EDatabaseError(
-                QStringLiteral("Couldn't perform the %1 because another user changed the record")
+                QCoreApplication::translate(
+                    "vyn::DB", "Couldn't perform the %1 because another user changed the record")
                     .arg(what),
                 dekConflict);
 }
 
 EDatabaseError ReadOnlyError(const QString& label)
 {
-    return EDatabaseError(QStringLiteral("Table '%1' is read-only").arg(label), dekReadOnly);
+    return EDatabaseError(
+        QCoreApplication::translate("vyn::DB", "Table '%1' is read-only").arg(label), dekReadOnly);
 }
 
 EDatabaseError LockedError(const QString& label, QString nativeCode, QString nativeText)
 {
-    return EDatabaseError(QStringLiteral("Table '%1' is locked by another user; gave up after %2 ms")
-                              .arg(label, QString::number(LockTimeoutMs())),
-                          dekLocked, nullptr, std::move(nativeCode), std::move(nativeText));
+    return EDatabaseError(
+        QCoreApplication::translate("vyn::DB",
+                                    "Table '%1' is locked by another user; gave up after %2 ms")
+            .arg(label, QString::number(LockTimeoutMs())),
+        dekLocked, nullptr, std::move(nativeCode), std::move(nativeText));
 }
 
 void CheckNewTable(const Dialect& sql, const QString& tableName, const TFieldDefs& defs,
                    std::initializer_list<const char*> reserved)
 {
     if (defs.Count() == 0)
-        throw EDatabaseError(QStringLiteral("Table '%1' needs at least one field").arg(tableName),
-                             dekInvalidValue);
+        throw EDatabaseError(
+            QCoreApplication::translate("vyn::DB", "Table '%1' needs at least one field")
+                .arg(tableName),
+            dekInvalidValue);
     for (int i = 0; i < defs.Count(); ++i) {
         const QString& name = defs.Items(i).Name;
         for (const char* word : reserved)
             if (name.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
                 throw EDatabaseError(
-                    QStringLiteral("Table '%1': '%2' is reserved and cannot name a field")
+                    QCoreApplication::translate(
+                        "vyn::DB", "Table '%1': '%2' is reserved and cannot name a field")
                         .arg(tableName, name),
                     dekInvalidValue);
         if (sql.maxNameLength > 0 && name.toUtf8().size() > sql.maxNameLength)
             throw EDatabaseError(
-                QStringLiteral("Table '%1': field name '%2' is longer than %3 bytes")
+                QCoreApplication::translate("vyn::DB",
+                                            "Table '%1': field name '%2' is longer than %3 bytes")
                     .arg(tableName, name, QString::number(sql.maxNameLength)),
                 dekInvalidValue);
     }

@@ -6,6 +6,8 @@
 #include "platform/db/keyset/Dialect.h"
 #include "platform/db/keyset/WriteBack.h"
 
+#include <QCoreApplication>
+
 namespace vyn::postgres {
 
 namespace {
@@ -99,8 +101,10 @@ void Connection::Open()
         PQfinish(m_conn);
         m_conn = nullptr;
         // No statement ran, so no SQLSTATE came back: the client's own for a connection not made.
-        throw EDatabaseError(QStringLiteral("Cannot connect to server '%1': %2").arg(m_server, why),
-                             dekConnection, nullptr, QStringLiteral("08001"), why);
+        throw EDatabaseError(
+            QCoreApplication::translate("vyn::DB", "Cannot connect to server '%1': %2")
+                .arg(m_server, why),
+            dekConnection, nullptr, QStringLiteral("08001"), why);
     }
     // The server's notices ("table does not exist, skipping") are no failures; nobody reads them.
     PQsetNoticeProcessor(
@@ -126,8 +130,10 @@ void Connection::EnsureConnected()
         PQreset(m_conn);
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
         const QString why = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
-        throw EDatabaseError(QStringLiteral("Lost the connection to server '%1': %2").arg(m_server, why),
-                             dekConnection, nullptr, QStringLiteral("08006"), why);
+        throw EDatabaseError(
+            QCoreApplication::translate("vyn::DB", "Lost the connection to server '%1': %2")
+                .arg(m_server, why),
+            dekConnection, nullptr, QStringLiteral("08006"), why);
     }
     ++m_epoch;
     m_prepared.clear(); // went with the old connection
@@ -217,7 +223,8 @@ void Connection::Fail(PGresult* r, const QString& label)
     if (PQstatus(m_conn) != CONNECTION_OK || state.startsWith(QLatin1String("08")) ||
         state.startsWith(QLatin1String("57P0")))
         throw EDatabaseError(
-            QStringLiteral("Lost the connection to server '%1': %2").arg(m_server, message),
+            QCoreApplication::translate("vyn::DB", "Lost the connection to server '%1': %2")
+                .arg(m_server, message),
             dekConnection, nullptr, state, message);
     if (state == QLatin1String("55P03") || state == QLatin1String("40P01"))
         throw keyset::LockedError(label, state, message);
@@ -225,10 +232,11 @@ void Connection::Fail(PGresult* r, const QString& label)
     TDatabaseErrorKind kind = dekSql;
     if (state == QLatin1String("23505")) {
         kind = dekKeyViolation;
-        message = QStringLiteral("Key violation: %1").arg(message);
+        message = QCoreApplication::translate("vyn::DB", "Key violation: %1").arg(message);
     } else if (state == QLatin1String("23502")) {
         kind = dekRequired;
-        message = QStringLiteral("Field '%1' must have a value").arg(Field(r, PG_DIAG_COLUMN_NAME));
+        message = QCoreApplication::translate("vyn::DB", "Field '%1' must have a value")
+                      .arg(Field(r, PG_DIAG_COLUMN_NAME));
     } else if (state.startsWith(QLatin1String("22"))) {
         kind = dekInvalidValue;
     } else if (state == QLatin1String("42P01") || state == QLatin1String("42703")) {
@@ -238,7 +246,8 @@ void Connection::Fail(PGresult* r, const QString& label)
     } else if (state.startsWith(QLatin1String("28")) || state == QLatin1String("3D000")) {
         kind = dekConnection;
     } else if (state == QLatin1String("57014")) {
-        message = QStringLiteral("the statement was cancelled (%1)").arg(message);
+        message =
+            QCoreApplication::translate("vyn::DB", "the statement was cancelled (%1)").arg(message);
     }
     throw EDatabaseError(what + message, kind, nullptr, state, text);
 }

@@ -3,12 +3,13 @@
 
 #include "platform/db/postgres/PostgresDriver.h"
 
+#include "platform/db/keyset/SqlText.h"
+#include "platform/db/keyset/WriteBack.h"
 #include "platform/db/postgres/QueryCursor.h"
 #include "platform/db/postgres/TableCursor.h"
 #include "platform/db/postgres/Types.h"
-#include "platform/db/keyset/SqlText.h"
-#include "platform/db/keyset/WriteBack.h"
 
+#include <QCoreApplication>
 #include <map>
 
 namespace vyn::postgres {
@@ -85,8 +86,9 @@ public:
     void DeleteTable(const QString& Folder, const QString& TableName) override
     {
         if (!TableExists(Folder, TableName))
-            throw EDatabaseError(QStringLiteral("Table '%1' does not exist").arg(TableName),
-                                 dekNotFound);
+            throw EDatabaseError(
+                QCoreApplication::translate("vyn::DB", "Table '%1' does not exist").arg(TableName),
+                dekNotFound);
         std::shared_ptr<Connection> conn = Find(Folder);
         conn->Exec(QStringLiteral("DROP TABLE %1").arg(Ref(*conn, TableName)), {}, TableName);
     }
@@ -124,8 +126,9 @@ private:
     {
         auto it = m_connections.find(location);
         if (it == m_connections.end())
-            throw EDatabaseError(QStringLiteral("The database is not connected to a server"),
-                                 dekConnection);
+            throw EDatabaseError(
+                QCoreApplication::translate("vyn::DB", "The database is not connected to a server"),
+                dekConnection);
         return it->second;
     }
 

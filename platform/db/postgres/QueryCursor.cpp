@@ -2,10 +2,11 @@
 
 #include "platform/db/postgres/QueryCursor.h"
 
-#include "platform/db/postgres/Types.h"
 #include "platform/db/keyset/Key.h"
 #include "platform/db/keyset/SqlText.h"
+#include "platform/db/postgres/Types.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 namespace vyn::postgres {
@@ -92,8 +93,10 @@ ServerSql Rewrite(Connection& conn, const QString& sql, const std::vector<TQuery
                 if (q.Name.compare(t.text, Qt::CaseInsensitive) == 0)
                     p = &q;
             if (!p)
-                throw EDatabaseError(QStringLiteral("No value for parameter '%1'").arg(t.text),
-                                     dekSql);
+                throw EDatabaseError(
+                    QCoreApplication::translate("vyn::DB", "No value for parameter '%1'")
+                        .arg(t.text),
+                    dekSql);
             out.params.push_back(BindLoose(p->Value));
             replacement = QStringLiteral("?");
         } else if (t.kind == SqlToken::Quoted &&
@@ -114,9 +117,10 @@ ServerSql Rewrite(Connection& conn, const QString& sql, const std::vector<TQuery
                 replacement = Quote(found);
             }
         } else if (t.kind == SqlToken::Symbol && t.text == QLatin1String("?")) {
-            throw EDatabaseError(QStringLiteral("Use named parameters (:Name), not '?': %1")
-                                     .arg(keyset::FirstLine(sql)),
-                                 dekSql);
+            throw EDatabaseError(
+                QCoreApplication::translate("vyn::DB", "Use named parameters (:Name), not '?': %1")
+                    .arg(keyset::FirstLine(sql)),
+                dekSql);
         }
         if (replacement.isNull())
             continue;
@@ -138,7 +142,9 @@ QueryCursor::QueryCursor(std::shared_ptr<Connection> conn, const QString& sql,
     const Result shape =
         m_conn->Exec(QStringLiteral("FETCH ABSOLUTE 0 FROM %1").arg(Quote(m_name)), {}, m_label);
     if (shape.Columns() == 0)
-        throw EDatabaseError(QStringLiteral("Query returns no records: %1").arg(m_label), dekSql);
+        throw EDatabaseError(
+            QCoreApplication::translate("vyn::DB", "Query returns no records: %1").arg(m_label),
+            dekSql);
 
     // The one table all read columns come from, when the query is over one table.
     Oid source = 0;
@@ -421,7 +427,8 @@ void QueryCursor::SetOrder(const TOrder& Fields)
             continue;
         if (!m_defs.Find(f.Name.trimmed()))
             throw EDatabaseError(
-                QStringLiteral("'%1' has no field '%2' to order by").arg(m_label, f.Name),
+                QCoreApplication::translate("vyn::DB", "'%1' has no field '%2' to order by")
+                    .arg(m_label, f.Name),
                 dekNotFound);
         order.push_back(f);
         order.back().Name = f.Name.trimmed();
@@ -440,7 +447,9 @@ void QueryCursor::SetRange(const QStringList& FieldNames, const std::vector<Vari
             continue;
         if (!m_defs.Find(f.trimmed()))
             throw EDatabaseError(
-                QStringLiteral("'%1' has no field '%2' to link on").arg(m_label, f), dekNotFound);
+                QCoreApplication::translate("vyn::DB", "'%1' has no field '%2' to link on")
+                    .arg(m_label, f),
+                dekNotFound);
         fields << f.trimmed();
     }
     if (fields.isEmpty() && m_rangeFields.isEmpty())
@@ -460,7 +469,9 @@ bool QueryCursor::Locate(const QStringList& FieldNames, const std::vector<Varian
         const int c = m_defs.IndexOf(f.trimmed());
         if (c < 0)
             throw EDatabaseError(
-                QStringLiteral("'%1' has no field '%2' to look up").arg(m_label, f), dekNotFound);
+                QCoreApplication::translate("vyn::DB", "'%1' has no field '%2' to look up")
+                    .arg(m_label, f),
+                dekNotFound);
         cols.push_back(c);
     }
     // A result is walked, a batch at a time, from its start.
@@ -484,20 +495,25 @@ bool QueryCursor::Locate(const QStringList& FieldNames, const std::vector<Varian
 void QueryCursor::AddIndex(const TIndexDef& Def)
 {
     throw EDatabaseError(
-        QStringLiteral("'%1' is a query; index '%2' cannot be added").arg(m_label, Def.Name),
+        QCoreApplication::translate("vyn::DB", "'%1' is a query; index '%2' cannot be added")
+            .arg(m_label, Def.Name),
         dekState);
 }
 
 void QueryCursor::DeleteIndex(const QString& Name)
 {
-    throw EDatabaseError(QStringLiteral("'%1' is a query; it has no index '%2'").arg(m_label, Name),
-                         dekNotFound);
+    throw EDatabaseError(
+        QCoreApplication::translate("vyn::DB", "'%1' is a query; it has no index '%2'")
+            .arg(m_label, Name),
+        dekNotFound);
 }
 
 void QueryCursor::CheckWritable() const
 {
     if (!m_source)
-        throw EDatabaseError(QStringLiteral("Query '%1' is read-only").arg(m_label), dekReadOnly);
+        throw EDatabaseError(
+            QCoreApplication::translate("vyn::DB", "Query '%1' is read-only").arg(m_label),
+            dekReadOnly);
 }
 
 TBookmark QueryCursor::SourceKey(const std::vector<Variant>& values) const
@@ -548,7 +564,8 @@ TBookmark QueryCursor::Update(const TBookmark& Key, const std::vector<Variant>& 
     TCursorRecord now;
     if (!m_source->FetchKey(source, now))
         throw EDatabaseError(
-            QStringLiteral("Couldn't perform the edit because another user deleted the record"),
+            QCoreApplication::translate(
+                "vyn::DB", "Couldn't perform the edit because another user deleted the record"),
             dekRecordDeleted);
     // Fields the query does not show keep what the table holds now.
     std::vector<Variant> original = ToSource(now.Values, Original);
@@ -569,7 +586,8 @@ void QueryCursor::Delete(const TBookmark& Key, const std::vector<Variant>& Origi
     TCursorRecord now;
     if (!m_source->FetchKey(source, now))
         throw EDatabaseError(
-            QStringLiteral("Couldn't perform the delete because another user deleted the record"),
+            QCoreApplication::translate(
+                "vyn::DB", "Couldn't perform the delete because another user deleted the record"),
             dekRecordDeleted);
     m_source->Delete(source, ToSource(now.Values, Original));
     m_deleted.insert(Position(Key));

@@ -7,6 +7,7 @@
 #include "platform/db/keyset/WriteBack.h"
 #include "platform/db/postgres/Types.h"
 
+#include <QCoreApplication>
 #include <optional>
 
 namespace vyn::postgres {
@@ -66,7 +67,9 @@ TableCursor::TableCursor(std::shared_ptr<Connection> conn, const QString& tableN
 {
     m_ref = Quote(m_conn->Schema()) + QLatin1Char('.') + Quote(m_table);
     if (Exec(QStringLiteral("SELECT to_regclass(?)"), {{Variant(m_ref), ftString}}).IsNull(0, 0))
-        throw EDatabaseError(QStringLiteral("Table '%1' does not exist").arg(m_label), dekNotFound);
+        throw EDatabaseError(
+            QCoreApplication::translate("vyn::DB", "Table '%1' does not exist").arg(m_label),
+            dekNotFound);
     const Result cols = Exec(
         QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
                        "a.attidentity <> '', coalesce(co.collname, '') FROM pg_attribute a "
@@ -162,8 +165,9 @@ std::vector<Variant> TableCursor::DecodeKey(const TBookmark& bytes) const
     // A key made in another order still ends with the record's identity.
     keyset::Key k;
     if (!keyset::DecodeKey(bytes, k) || k.sort.size() < m_seek.IdentitySize())
-        throw EDatabaseError(QStringLiteral("Table '%1': invalid record key").arg(m_label),
-                             dekNotFound);
+        throw EDatabaseError(
+            QCoreApplication::translate("vyn::DB", "Table '%1': invalid record key").arg(m_label),
+            dekNotFound);
     return k.sort;
 }
 
@@ -179,10 +183,10 @@ bool TableCursor::Fetch(const TBookmark& from, bool forward, TCursorRecord& out)
         const int want = m_ahead.Wanted();
         if (want <= 0)
             break;
-        const Result r = Exec(m_select + QStringLiteral(" WHERE ") + seg.where +
-                                  QStringLiteral(" ORDER BY ") + m_seek.OrderBy(forward) +
-                                  QStringLiteral(" LIMIT %1").arg(want),
-                              seg.params);
+        const Result r =
+            Exec(m_select + QStringLiteral(" WHERE ") + seg.where + QStringLiteral(" ORDER BY ") +
+                     m_seek.OrderBy(forward) + QStringLiteral(" LIMIT %1").arg(want),
+                 seg.params);
         for (int row = 0; row < r.Rows(); ++row) {
             TBookmark* k = nullptr;
             std::uint64_t* deferred = nullptr;
@@ -209,9 +213,8 @@ bool TableCursor::FetchKey(const TBookmark& Key, TCursorRecord& Out)
     if (!keyset::DecodeKey(Key, k) || k.sort.size() < m_seek.IdentitySize())
         return false;
     keyset::Params params;
-    const Result r =
-        Exec(m_select + QStringLiteral(" WHERE ") + m_seek.IdentityCondition(k.sort, params),
-             params);
+    const Result r = Exec(
+        m_select + QStringLiteral(" WHERE ") + m_seek.IdentityCondition(k.sort, params), params);
     if (r.Rows() == 0)
         return false;
     ReadRow(r, 0, Out);
@@ -236,7 +239,8 @@ int TableCursor::RecordCount()
 {
     keyset::Params params;
     const QString where = m_seek.RangeWhere(params);
-    return int(Exec(QStringLiteral("SELECT count(*) FROM %1").arg(m_ref) + where, params).Int(0, 0));
+    return int(
+        Exec(QStringLiteral("SELECT count(*) FROM %1").arg(m_ref) + where, params).Int(0, 0));
 }
 
 int TableCursor::RecNo(const TBookmark& Key)
@@ -266,9 +270,9 @@ bool TableCursor::Locate(const QStringList& FieldNames, const std::vector<Varian
     QString sql = m_select;
     if (!conds.isEmpty())
         sql += QStringLiteral(" WHERE ") + conds;
-    const Result r = Exec(
-        sql + QStringLiteral(" ORDER BY ") + m_seek.OrderBy(true) + QStringLiteral(" LIMIT 1"),
-        params);
+    const Result r =
+        Exec(sql + QStringLiteral(" ORDER BY ") + m_seek.OrderBy(true) + QStringLiteral(" LIMIT 1"),
+             params);
     if (r.Rows() == 0)
         return false;
     ReadRow(r, 0, Out);
@@ -280,7 +284,8 @@ void TableCursor::CheckWritable() const
     if (m_readOnly)
         throw keyset::ReadOnlyError(m_label);
     if (m_keyCols.empty())
-        throw EDatabaseError(QStringLiteral("Table '%1' is read-only: it has no primary key or "
+        throw EDatabaseError(QCoreApplication::translate(
+                                 "vyn::DB", "Table '%1' is read-only: it has no primary key or "
                                             "unique index to tell its records apart")
                                  .arg(m_label),
                              dekReadOnly);
@@ -327,8 +332,7 @@ TBookmark TableCursor::Update(const TBookmark& Key, const std::vector<Variant>& 
     Refresh();
     const std::vector<Variant> key = DecodeKey(Key);
     keyset::Params params;
-    const QStringList sets =
-        keyset::ChangedFields(SqlDialect(), m_defs, Original, Values, params);
+    const QStringList sets = keyset::ChangedFields(SqlDialect(), m_defs, Original, Values, params);
     std::optional<EDatabaseError> violation;
     {
         Transaction tx(*m_conn);
@@ -410,7 +414,8 @@ QString TableCursor::IndexedColumns(const TIndexDef& def, const TFieldDefs& fiel
         const TFieldDef* f = fields.Find(name);
         if (!f)
             throw EDatabaseError(
-                QStringLiteral("Index '%1' of '%2' names no field '%3'").arg(def.Name, label, name),
+                QCoreApplication::translate("vyn::DB", "Index '%1' of '%2' names no field '%3'")
+                    .arg(def.Name, label, name),
                 dekNotFound);
         const bool text = f->DataType == ftString || f->DataType == ftMemo;
         QString col = Quote(f->Name);
@@ -493,7 +498,8 @@ void TableCursor::AddIndex(const TIndexDef& Def)
         if (e.Kind() != dekKeyViolation)
             throw;
         throw EDatabaseError(
-            QStringLiteral("Table '%1': records share a key of unique index '%2'; it was not made")
+            QCoreApplication::translate(
+                "vyn::DB", "Table '%1': records share a key of unique index '%2'; it was not made")
                 .arg(m_label, Def.Name),
             dekKeyViolation, nullptr, e.NativeCode(), e.NativeText());
     }

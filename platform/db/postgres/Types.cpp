@@ -2,6 +2,7 @@
 
 #include "platform/db/postgres/Types.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 namespace vyn::postgres {
@@ -135,7 +136,9 @@ QString DeclaredType(const TFieldDef& def)
     case ftUnknown:
         break;
     }
-    throw EDatabaseError(QStringLiteral("Field '%1' has no type").arg(def.Name), dekInvalidValue);
+    throw EDatabaseError(
+        QCoreApplication::translate("vyn::DB", "Field '%1' has no type").arg(def.Name),
+        dekInvalidValue);
 }
 
 TFieldDef ParseColumn(const QString& name, const QString& type, bool notNull, bool identity)
@@ -248,9 +251,9 @@ Params Bind(const keyset::Params& params)
     Params out;
     out.reserve(params.size());
     for (const keyset::Param& p : params)
-        out.push_back(p.engineType ? Param{p.value.ToString().toUtf8(), false,
-                                           Oid(p.engineType), false}
-                                   : Bind(p.value, p.type));
+        out.push_back(p.engineType
+                          ? Param{p.value.ToString().toUtf8(), false, Oid(p.engineType), false}
+                          : Bind(p.value, p.type));
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/db/keyset/WriteBack.h"
 #include "platform/db/sqlite/Types.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <chrono>
@@ -129,9 +130,11 @@ void FailOn(sqlite3* db, int rc, const QString& label)
         throw keyset::LockedError(label, code, text);
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
-        fail(QStringLiteral("'%1' is not a table file").arg(label), dekConnection);
+        fail(QCoreApplication::translate("vyn::DB", "'%1' is not a table file").arg(label),
+             dekConnection);
     case SQLITE_READONLY:
-        fail(QStringLiteral("Table '%1' is read-only").arg(label), dekReadOnly);
+        fail(QCoreApplication::translate("vyn::DB", "Table '%1' is read-only").arg(label),
+             dekReadOnly);
     default:
         break;
     }
@@ -153,7 +156,9 @@ Connection::Connection(const QString& path, bool readOnly, bool create, const QS
     : m_label(label)
 {
     if (!create && !QFileInfo::exists(path))
-        throw EDatabaseError(QStringLiteral("Table '%1' does not exist").arg(label), dekNotFound);
+        throw EDatabaseError(
+            QCoreApplication::translate("vyn::DB", "Table '%1' does not exist").arg(label),
+            dekNotFound);
     // A connection is used by one thread at a time, so SQLite need not lock it on every call.
     int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     if (create)
@@ -174,8 +179,9 @@ Connection::Connection(const QString& path, bool readOnly, bool create, const QS
         const QString why = QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
         sqlite3_close(m_db);
         m_db = nullptr;
-        throw EDatabaseError(QStringLiteral("Cannot open table '%1': %2").arg(label, why),
-                             dekConnection, nullptr, QString::number(rc), why);
+        throw EDatabaseError(
+            QCoreApplication::translate("vyn::DB", "Cannot open table '%1': %2").arg(label, why),
+            dekConnection, nullptr, QString::number(rc), why);
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_handler(m_db, &WaitForLock, this);

@@ -5,6 +5,7 @@
 #include "platform/db/keyset/WriteBack.h"
 #include "platform/db/sqlite/Types.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <cstring>
 
@@ -31,7 +32,8 @@ QString RowidAlias(const TFieldDefs& defs, const QString& label)
         if (defs.IndexOf(QLatin1String(alias)) < 0)
             return QLatin1String(alias);
     throw EDatabaseError(
-        QStringLiteral("'%1' has columns named rowid, _rowid_ and oid; it cannot be read")
+        QCoreApplication::translate(
+            "vyn::DB", "'%1' has columns named rowid, _rowid_ and oid; it cannot be read")
             .arg(label),
         dekSql);
 }
@@ -52,14 +54,17 @@ void KeysetCursor::SetOrder(const TOrder& Fields)
 void KeysetCursor::AddIndex(const TIndexDef& Def)
 {
     throw EDatabaseError(
-        QStringLiteral("'%1' is a query; index '%2' cannot be added").arg(m_label, Def.Name),
+        QCoreApplication::translate("vyn::DB", "'%1' is a query; index '%2' cannot be added")
+            .arg(m_label, Def.Name),
         dekState);
 }
 
 void KeysetCursor::DeleteIndex(const QString& Name)
 {
-    throw EDatabaseError(QStringLiteral("'%1' is a query; it has no index '%2'").arg(m_label, Name),
-                         dekNotFound);
+    throw EDatabaseError(
+        QCoreApplication::translate("vyn::DB", "'%1' is a query; it has no index '%2'")
+            .arg(m_label, Name),
+        dekNotFound);
 }
 
 void KeysetCursor::SetRange(const QStringList& FieldNames, const std::vector<Variant>& Values)
@@ -124,7 +129,8 @@ int KeysetCursor::RecordCount()
 {
     Params params;
     const QString where = m_seek.RangeWhere(params);
-    StatementLease s = m_conn->Prepare(QStringLiteral("SELECT count(*) FROM %1").arg(m_tableRef) + where);
+    StatementLease s =
+        m_conn->Prepare(QStringLiteral("SELECT count(*) FROM %1").arg(m_tableRef) + where);
     BindAll(*s, params);
     return s->Step() ? int(s->Int(0)) : 0;
 }
@@ -263,7 +269,8 @@ TBookmark KeysetCursor::ReadBack(const Key& k, std::vector<Variant>& values)
     TCursorRecord stored;
     if (!FetchRowid(k.rowid, stored))
         throw EDatabaseError(
-            QStringLiteral("Table '%1': the record cannot be read back").arg(m_label),
+            QCoreApplication::translate("vyn::DB", "Table '%1': the record cannot be read back")
+                .arg(m_label),
             dekRecordDeleted);
     values = stored.Values;
     return stored.Key;
@@ -273,8 +280,9 @@ Key KeysetCursor::Decode(const TBookmark& bytes) const
 {
     Key k;
     if (!DecodeKey(bytes, k))
-        throw EDatabaseError(QStringLiteral("Table '%1': invalid record key").arg(m_label),
-                             dekNotFound);
+        throw EDatabaseError(
+            QCoreApplication::translate("vyn::DB", "Table '%1': invalid record key").arg(m_label),
+            dekNotFound);
     return k;
 }
 
@@ -396,7 +404,8 @@ QString IndexedColumns(const TIndexDef& def, const TFieldDefs& fields, const QSt
         const TFieldDef* f = fields.Find(name);
         if (!f)
             throw EDatabaseError(
-                QStringLiteral("Index '%1' of '%2' names no field '%3'").arg(def.Name, label, name),
+                QCoreApplication::translate("vyn::DB", "Index '%1' of '%2' names no field '%3'")
+                    .arg(def.Name, label, name),
                 dekNotFound);
         QString col = Quote(f->Name);
         if (def.IsCaseInsensitive(name))
@@ -492,7 +501,8 @@ void ParadoxCursor::AddIndex(const TIndexDef& Def)
         if (e.Kind() != dekKeyViolation)
             throw;
         throw EDatabaseError(
-            QStringLiteral("Table '%1': records share a key of unique index '%2'; it was not made")
+            QCoreApplication::translate(
+                "vyn::DB", "Table '%1': records share a key of unique index '%2'; it was not made")
                 .arg(m_label, Def.Name),
             dekKeyViolation, nullptr, e.NativeCode(), e.NativeText());
     }
@@ -559,15 +569,17 @@ void ParadoxCursor::KeyViolation(const EDatabaseError& e, const std::vector<Vari
             conds << RowidName() + QStringLiteral("<>?");
             params.push_back({Variant(static_cast<long long>(own->rowid)), ftInteger, 0});
         }
-        StatementLease s = m_conn->Prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
-                                               .arg(Quote(m_table), conds.join(QStringLiteral(" AND "))));
+        StatementLease s =
+            m_conn->Prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+                                .arg(Quote(m_table), conds.join(QStringLiteral(" AND "))));
         BindAll(*s, params);
         return s->Step();
     });
     EDatabaseError error =
         index ? KeyViolationOf(*index, m_label)
               : EDatabaseError(
-                    QStringLiteral("Key violation: table '%1' already has a record with this key")
+                    QCoreApplication::translate(
+                        "vyn::DB", "Key violation: table '%1' already has a record with this key")
                         .arg(m_label),
                     dekKeyViolation);
     error.SetNative(e.NativeCode(), e.NativeText());
@@ -586,10 +598,12 @@ QString ParadoxCursor::SoleTable(Connection& c, const QString& label, const QStr
     while (s->Step())
         tables << s->Column(0, ftString).ToString();
     if (tables.size() != 1)
-        throw EDatabaseError(tables.isEmpty()
-                                 ? QStringLiteral("'%1' holds no table").arg(label)
-                                 : QStringLiteral("'%1' holds more than one table").arg(label),
-                             dekConnection);
+        throw EDatabaseError(
+            tables.isEmpty()
+                ? QCoreApplication::translate("vyn::DB", "'%1' holds no table").arg(label)
+                : QCoreApplication::translate("vyn::DB", "'%1' holds more than one table")
+                      .arg(label),
+            dekConnection);
     return tables.first();
 }
 

@@ -10,6 +10,7 @@
 #include "platform/db/sqlite/QueryCursor.h"
 #include "platform/db/sqlite/Types.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,7 +45,8 @@ public:
         const QString path = TablePath(Folder, TableName);
         if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
             throw EDatabaseError(
-                QStringLiteral("Cannot create table '%1': folder '%2' does not exist")
+                QCoreApplication::translate("vyn::DB",
+                                            "Cannot create table '%1': folder '%2' does not exist")
                     .arg(TableName, QFileInfo(path).absolutePath()),
                 dekConnection);
         QStringList cols;
@@ -68,7 +70,8 @@ public:
                 fields.first().compare(Defs.Items(autoInc).Name, Qt::CaseInsensitive) == 0;
             if (autoInc >= 0 && !isAutoInc)
                 throw EDatabaseError(
-                    QStringLiteral("Table '%1': auto-increment field '%2' is the primary key; "
+                    QCoreApplication::translate(
+                        "vyn::DB", "Table '%1': auto-increment field '%2' is the primary key; "
                                    "no other can be made")
                         .arg(TableName, Defs.Items(autoInc).Name),
                     dekInvalidValue);
@@ -102,7 +105,8 @@ public:
         QFile::remove(path);
         if (!QFile::rename(temp, path))
             throw EDatabaseError(
-                QStringLiteral("Cannot create table '%1' in '%2'").arg(TableName, Folder),
+                QCoreApplication::translate("vyn::DB", "Cannot create table '%1' in '%2'")
+                    .arg(TableName, Folder),
                 dekConnection);
     }
 
@@ -110,11 +114,13 @@ public:
     {
         const QString path = TablePath(Folder, TableName);
         if (!QFileInfo::exists(path))
-            throw EDatabaseError(QStringLiteral("Table '%1' does not exist").arg(TableName),
-                                 dekNotFound);
+            throw EDatabaseError(
+                QCoreApplication::translate("vyn::DB", "Table '%1' does not exist").arg(TableName),
+                dekNotFound);
         if (!QFile::remove(path))
-            throw EDatabaseError(QStringLiteral("Cannot delete table '%1'").arg(TableName),
-                                 dekConnection);
+            throw EDatabaseError(
+                QCoreApplication::translate("vyn::DB", "Cannot delete table '%1'").arg(TableName),
+                dekConnection);
     }
 
     void EmptyTable(const QString& Folder, const QString& TableName) override

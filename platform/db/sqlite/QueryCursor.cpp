@@ -6,6 +6,7 @@
 
 #include "platform/core/ScopeGuard.h"
 
+#include <QCoreApplication>
 #include <QIODevice>
 #include <algorithm>
 
@@ -33,7 +34,9 @@ QueryCursor::QueryCursor(const QString& folder, const QString& sql,
     const int first = source.isEmpty() ? 0 : 1;
     const int columns = st->ColumnCount() - first;
     if (columns <= 0)
-        throw EDatabaseError(QStringLiteral("Query returns no records: %1").arg(m_label), dekSql);
+        throw EDatabaseError(
+            QCoreApplication::translate("vyn::DB", "Query returns no records: %1").arg(m_label),
+            dekSql);
 
     TFieldDefs defs, sourceDefs;
     if (!source.isEmpty())
@@ -378,7 +381,8 @@ std::vector<Variant> QueryCursor::ReadSource(std::int64_t src, const std::vector
     s->Bind(1, Variant(static_cast<long long>(src)), ftInteger);
     if (!s->Step())
         throw EDatabaseError(
-            QStringLiteral("Couldn't perform the edit because another user deleted the record"),
+            QCoreApplication::translate(
+                "vyn::DB", "Couldn't perform the edit because another user deleted the record"),
             dekRecordDeleted);
     std::vector<Variant> out(m_origin.size());
     for (size_t c = 0; c < m_origin.size(); ++c)
@@ -397,14 +401,16 @@ void QueryCursor::CheckSourceUnchanged(std::int64_t src, const std::vector<Varia
         if (e.Kind() != dekRecordDeleted)
             throw;
         throw EDatabaseError(
-            QStringLiteral("Couldn't perform the %1 because another user deleted the record")
+            QCoreApplication::translate(
+                "vyn::DB", "Couldn't perform the %1 because another user deleted the record")
                 .arg(what),
             dekRecordDeleted);
     }
     for (size_t c = 0; c < now.size() && c < original.size(); ++c)
         if (!m_origin[c].isEmpty() && !(now[c] == original[c]))
             throw EDatabaseError(
-                QStringLiteral("Couldn't perform the %1 because another user changed the record")
+                QCoreApplication::translate(
+                    "vyn::DB", "Couldn't perform the %1 because another user changed the record")
                     .arg(what),
                 dekConflict);
 }

@@ -4,6 +4,7 @@
 
 #include "platform/db/sqlite/KeysetCursor.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -63,9 +64,10 @@ std::unique_ptr<Statement> QueryConnection::Prepare(const QString& sql)
             return p.Name.compare(name, Qt::CaseInsensitive) == 0;
         });
         if (name.isEmpty() || it == m_params.end() || it->Value.IsUnassigned())
-            throw EDatabaseError(QStringLiteral("No value for parameter '%1'")
-                                     .arg(name.isEmpty() ? QStringLiteral("?") : name),
-                                 dekSql);
+            throw EDatabaseError(
+                QCoreApplication::translate("vyn::DB", "No value for parameter '%1'")
+                    .arg(name.isEmpty() ? QStringLiteral("?") : name),
+                dekSql);
         st->Bind(i, it->Value, ftUnknown);
     }
     return st;
@@ -108,7 +110,8 @@ void QueryConnection::Attach(const QString& base, const QString& file)
     if (m_attached.contains(base.toUpper()))
         return;
     if (m_attached.size() >= 10)
-        throw EDatabaseError(QStringLiteral("A query can reach at most 10 tables"), dekSql);
+        throw EDatabaseError(
+            QCoreApplication::translate("vyn::DB", "A query can reach at most 10 tables"), dekSql);
     StatementLease s = m_conn->Prepare(QStringLiteral("ATTACH DATABASE ? AS %1").arg(Quote(base)));
     s->Bind(1, Variant(file), ftString);
     s->Step();

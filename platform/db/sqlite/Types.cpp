@@ -3,6 +3,7 @@
 
 #include "platform/db/sqlite/Types.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 namespace vyn::sqlite {
@@ -60,7 +61,9 @@ QString DeclaredType(const TFieldDef& def)
     case ftUnknown:
         break;
     }
-    throw EDatabaseError(QStringLiteral("Field '%1' has no type").arg(def.Name), dekInvalidValue);
+    throw EDatabaseError(
+        QCoreApplication::translate("vyn::DB", "Field '%1' has no type").arg(def.Name),
+        dekInvalidValue);
 }
 
 TFieldDef ParseColumn(const QString& name, const QString& declared, bool notNull, bool pk)
