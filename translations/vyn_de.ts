@@ -749,6 +749,10 @@
         <source>There is no default printer currently selected</source>
         <translation>Derzeit ist kein Standarddrucker ausgewählt</translation>
     </message>
+    <message>
+        <source>Printing &quot;%1&quot; failed</source>
+        <translation>Drucken von „%1“ fehlgeschlagen</translation>
+    </message>
 </context>
 <context>
     <name>vyn::VynConst</name>

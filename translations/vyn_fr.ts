@@ -749,6 +749,10 @@
         <source>There is no default printer currently selected</source>
         <translation>Aucune imprimante par défaut n&apos;est sélectionnée</translation>
     </message>
+    <message>
+        <source>Printing &quot;%1&quot; failed</source>
+        <translation>L&apos;impression de « %1 » a échoué</translation>
+    </message>
 </context>
 <context>
     <name>vyn::VynConst</name>

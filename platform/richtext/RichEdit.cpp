@@ -953,7 +953,8 @@ void TCustomRichEdit::Print(const QString& Caption)
     printer.setDocName(Caption);
     QPainter painter;
     if (!painter.begin(&printer))
-        throw EPrinter(QStringLiteral("Printing \"%1\" failed").arg(Caption));
+        throw EPrinter(
+            QCoreApplication::translate("vyn::TRichEdit", "Printing \"%1\" failed").arg(Caption));
     // A copy laid out on the printer's pages, 2 cm from the paper's edges (the layout scales
     // document units, 96 per inch, to the printer).
     const std::unique_ptr<QTextDocument> copy(doc->clone());
@@ -973,7 +974,8 @@ void TCustomRichEdit::Print(const QString& Caption)
     }
     painter.end();
     if (printer.printerState() == QPrinter::Error)
-        throw EPrinter(QStringLiteral("Printing \"%1\" failed").arg(Caption));
+        throw EPrinter(
+            QCoreApplication::translate("vyn::TRichEdit", "Printing \"%1\" failed").arg(Caption));
     dropFile.Dismiss();
 }
 

@@ -20,6 +20,7 @@ protected:
     void SetUp() override
     {
         DBCtrlsTest::SetUp();
+        BeforeUnitsStart();
         app->Initialize();
         edit = new TVynDBRichEdit(form);
         edit->SetName(QStringLiteral("VynDBRichEdit1"));
@@ -30,6 +31,8 @@ protected:
         edit->SetSearchGlobal(true);
         driver.emplace();
     }
+    // What a test sets up before the library's units make their shared menus and dialogs.
+    virtual void BeforeUnitsStart() {}
     void TearDown() override
     {
         SetSearchClock(nullptr);

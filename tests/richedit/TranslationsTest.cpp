@@ -44,21 +44,12 @@ QStringList Captions(TPopupMenu* Menu)
 class Translated : public SearchTest, public ::testing::WithParamInterface<const char*>
 {
 protected:
-    void SetUp() override
+    // Before the units start, so the shared menus and dialogs are made in the language.
+    void BeforeUnitsStart() override
     {
-        DBCtrlsTest::SetUp();
-        // Before the units start, so the shared menus and dialogs are made in the language.
         if (QLatin1String(GetParam()) != QLatin1String("en")) {
             ASSERT_TRUE(InstallTranslations(QLocale(QString::fromLatin1(GetParam()))));
         }
-        app->Initialize();
-        edit = new TVynDBRichEdit(form);
-        edit->SetName(QStringLiteral("VynDBRichEdit1"));
-        edit->SetParent(form);
-        edit->SetBounds(8, 8, 300, 120);
-        edit->SetDataSource(source);
-        edit->SetDataField(QStringLiteral("Rich"));
-        driver.emplace();
     }
     void TearDown() override
     {
