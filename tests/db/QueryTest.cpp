@@ -478,8 +478,9 @@ TEST_P(QueryOnBothTest, AFailedOpenLeavesTheQueryClosed)
     EXPECT_EQ(q->State(), dsInactive);
     EXPECT_FALSE(q->CanModify());
     // Whoever heard of the browse state heard of its end too.
-    if (!states.empty())
+    if (!states.empty()) {
         EXPECT_EQ(states.back(), dsInactive);
+    }
     // Mended, the same query opens.
     q->SQL()->SetText(QStringLiteral("SELECT Name FROM People"));
     q->Open();
