@@ -200,8 +200,10 @@ TEST_P(DBCtrlsOnBothTest, TheGridsScrollBarFollowsAndMovesTheRecords)
         const int page = grid->RowCount();
         QTest::mouseClick(bar, Qt::LeftButton, {},
                           BarPart(bar, QStyle::SC_ScrollBarAddPage).center());
-        if (!bar->style()->styleHint(QStyle::SH_ScrollBar_LeftClickAbsolutePosition, nullptr, bar))
+        if (!bar->style()->styleHint(QStyle::SH_ScrollBar_LeftClickAbsolutePosition, nullptr,
+                                     bar)) {
             EXPECT_EQ(Name(ds), names[page]);
+        }
         EXPECT_EQ(bar->value(), numbered ? ds->RecNo() - 1 : 1);
 
         // The thumb dragged to the bottom is the last record, to the top the first.

@@ -172,12 +172,10 @@ TEST(SourceRules, EveryLibraryHeaderOpensWithWhatItOwns)
 {
     const QStringList headers = LibraryFiles({"*.h"});
     ASSERT_TRUE(headers.contains(QStringLiteral("platform/db/DataSet.h"))) << VYN_SOURCE_DIR;
-    // Rewritten with the drivers' move to targets of their own, where it gets its line.
-    const QStringList pending = {"platform/db/postgres/PostgresDriver.h"};
-    for (const QString& header : headers)
-        if (!pending.contains(header))
-            EXPECT_TRUE(OpensWithComment(ReadFile(QDir(VYN_SOURCE_DIR).filePath(header))))
-                << header.toStdString() << " opens with no line on what it owns";
+    for (const QString& header : headers) {
+        EXPECT_TRUE(OpensWithComment(ReadFile(QDir(VYN_SOURCE_DIR).filePath(header))))
+            << header.toStdString() << " opens with no line on what it owns";
+    }
 }
 
 TEST(SourceRules, EveryDatabaseErrorOfTheLibraryNamesItsKind)

@@ -187,9 +187,11 @@ TEST_P(Translated, EveryCaptionOfTheLibrarysFormsFits)
     TSaveDialog save(nullptr);
     driver->Then([](TCustomForm* f) {
         ExpectCaptionsFit(f);
-        for (int i = 0; i < f->ComponentCount(); ++i)
-            if (auto* c = dynamic_cast<TControl*>(f->Components(i)))
+        for (int i = 0; i < f->ComponentCount(); ++i) {
+            if (auto* c = dynamic_cast<TControl*>(f->Components(i))) {
                 EXPECT_LE(c->Left() + c->Width(), f->ClientWidth()) << c->Name().toStdString();
+            }
+        }
         return mrCancel;
     });
     EXPECT_FALSE(save.Execute());

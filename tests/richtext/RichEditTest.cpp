@@ -196,8 +196,9 @@ TEST_F(RichEdit, HiddenTextStaysOutOfSightAndSurvivesEditing)
     for (bool built : {false, true}) {
         SCOPED_TRACE(built ? "in the editor" : "before the editor is built");
         Load(doc);
-        if (built)
+        if (built) {
             EXPECT_EQ(Shown(), shown);
+        }
         EXPECT_EQ(edit->Text(), shown);
         EXPECT_EQ(edit->GetTextLen(), shown.size());
         for (const char* word : {"secret", "between", "tail", "paragraph"})
