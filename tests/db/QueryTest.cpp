@@ -468,9 +468,9 @@ TEST_P(QueryOnBothTest, AFailedOpenLeavesTheQueryClosed)
     q->AfterScroll = rec("AfterScroll");
     q->BeforeClose = rec("BeforeClose");
     q->AfterClose = rec("AfterClose");
+    std::vector<TDataSetState> states; // outlives the source, which tells of its end too
     TDataSource source(nullptr);
     source.SetDataSet(q.get());
-    std::vector<TDataSetState> states;
     source.OnStateChange = [&](TObject*) { states.push_back(q->State()); };
     EXPECT_THROW(q->Open(), EDatabaseError);
     EXPECT_EQ(log, QStringList{"BeforeOpen"});

@@ -208,7 +208,7 @@ TBookmark QueryCursor::Insert(std::vector<Variant>& Values)
             continue;
         cols << Quote(m_origin[c]);
         marks << QStringLiteral("?");
-        params.emplace_back(Values[c], m_names.Items(int(c)).DataType);
+        params.push_back({Values[c], m_names.Items(int(c)).DataType});
     }
     Transaction tx(*m_conn);
     const QString target = SourceRef();
@@ -255,7 +255,7 @@ TBookmark QueryCursor::Update(const TBookmark& KeyBytes, const std::vector<Varia
         if (m_origin[c].isEmpty() || (c < Original.size() && Original[c] == Values[c]))
             continue;
         sets << Quote(m_origin[c]) + QStringLiteral("=?");
-        params.emplace_back(Values[c], m_names.Items(int(c)).DataType);
+        params.push_back({Values[c], m_names.Items(int(c)).DataType});
     }
     if (!sets.isEmpty()) {
         StatementLease s =
