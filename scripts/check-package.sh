@@ -43,7 +43,7 @@ cmake --install "$vyn_build" --prefix "$prefix" --strip
 # The API reference goes with the package once it has been built (scripts/run-tests.sh does).
 reference=
 if [ -f "$vyn_build/docs/html/index.html" ]; then
-  reference=$(find "$prefix/share/doc" -path '*/reference/index.html' | head -n 1)
+  reference=$(find "$prefix/share/doc" -path '*/reference/index.html' -print -quit)
   [ -n "$reference" ] || { echo "The API reference is not installed" >&2; exit 1; }
   echo "API reference installed: ${reference#"$prefix"/}"
 fi
@@ -79,7 +79,7 @@ check_drivers drivers_all "$expect_all"
 deb=$(ls -t "$vyn_build"/packages/libvyn-dev_*.deb | head -n 1)
 echo "$(basename "$deb"): $(du -k "$deb" | cut -f1) KiB; installed $(du -sk "$prefix" | cut -f1) KiB"
 echo "Depends: $(dpkg-deb -f "$deb" Depends)"
-if [ -n "$reference" ] && ! dpkg-deb -c "$deb" | grep -q '/reference/index.html$'; then
+if [ -n "$reference" ] && ! dpkg-deb -c "$deb" | grep '/reference/index.html$' >/dev/null; then
   echo "The Debian package lacks the API reference" >&2
   exit 1
 fi
