@@ -439,6 +439,14 @@
         <source>&apos;%1&apos; in IndexFieldNames: after &apos;:&apos; only D (descending) and N (without case) are known</source>
         <translation>&apos;%1&apos; in IndexFieldNames: Nach &apos;:&apos; sind nur D (absteigend) und N (ohne Groß-/Kleinschreibung) bekannt</translation>
     </message>
+    <message>
+        <source>Table name &apos;%1&apos; is longer than %2 bytes</source>
+        <translation>Der Tabellenname &apos;%1&apos; ist länger als %2 Bytes</translation>
+    </message>
+    <message>
+        <source>Table &apos;%1&apos;: index name &apos;%2&apos; is too long (the engine keeps %3 bytes of &apos;%4&apos;)</source>
+        <translation>Tabelle &apos;%1&apos;: Der Indexname &apos;%2&apos; ist zu lang (die Datenbank behält %3 Bytes von &apos;%4&apos;)</translation>
+    </message>
 </context>
 <context>
     <name>vyn::Exception</name>

@@ -439,6 +439,14 @@
         <source>&apos;%1&apos; in IndexFieldNames: after &apos;:&apos; only D (descending) and N (without case) are known</source>
         <translation>&apos;%1&apos; dans IndexFieldNames : après &apos;:&apos; seuls D (décroissant) et N (sans casse) sont connus</translation>
     </message>
+    <message>
+        <source>Table name &apos;%1&apos; is longer than %2 bytes</source>
+        <translation>Le nom de table &apos;%1&apos; dépasse %2 octets</translation>
+    </message>
+    <message>
+        <source>Table &apos;%1&apos;: index name &apos;%2&apos; is too long (the engine keeps %3 bytes of &apos;%4&apos;)</source>
+        <translation>Table &apos;%1&apos; : le nom d&apos;index &apos;%2&apos; est trop long (le moteur garde %3 octets de &apos;%4&apos;)</translation>
+    </message>
 </context>
 <context>
     <name>vyn::Exception</name>

@@ -35,8 +35,10 @@ TEST_P(ErrorTest, FailuresKeepTheEnginesOwnCodeAndText)
              people->FieldByName(QStringLiteral("Age"))->SetAsInteger(21);
              people->Post();
          },
-         dekKeyViolation, server ? QStringLiteral("23505") : QStringLiteral("2067"),
-         {QStringLiteral("index 'OneAge'")}, {QStringLiteral("OneName")}},
+         dekKeyViolation,
+         server ? QStringLiteral("23505") : QStringLiteral("2067"),
+         {QStringLiteral("index 'OneAge'")},
+         {QStringLiteral("OneName")}},
         {"Ann renamed Bob",
          [&] {
              people->Cancel();
@@ -45,8 +47,10 @@ TEST_P(ErrorTest, FailuresKeepTheEnginesOwnCodeAndText)
              people->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Bob"));
              people->Post();
          },
-         dekKeyViolation, server ? QStringLiteral("23505") : QStringLiteral("2067"),
-         {QStringLiteral("index 'OneName'")}, {QStringLiteral("OneAge")}},
+         dekKeyViolation,
+         server ? QStringLiteral("23505") : QStringLiteral("2067"),
+         {QStringLiteral("index 'OneName'")},
+         {QStringLiteral("OneAge")}},
         {"a query of a table that is not there",
          [&] {
              people->Cancel();
@@ -55,8 +59,10 @@ TEST_P(ErrorTest, FailuresKeepTheEnginesOwnCodeAndText)
              q.SQL()->SetText(QStringLiteral("SELECT * FROM NoSuchTable"));
              q.Open();
          },
-         server ? dekNotFound : dekSql, server ? QStringLiteral("42P01") : QStringLiteral("1"),
-         {}, {}},
+         server ? dekNotFound : dekSql,
+         server ? QStringLiteral("42P01") : QStringLiteral("1"),
+         {},
+         {}},
     };
     for (const Case& c : cases) {
         try {
@@ -78,4 +84,44 @@ TEST_P(ErrorTest, FailuresKeepTheEnginesOwnCodeAndText)
     EXPECT_EQ(people->RecordCount(), 2);
     people->First();
     EXPECT_EQ(Name(people.get()), QStringLiteral("Ann"));
+}
+
+TEST_P(ErrorTest, NamesLongerThanTheEngineKeepsAreRefusedNotCut)
+{
+    // The server keeps 63 bytes of a name: two names sharing those must never be one table.
+    const QString kept(63, QLatin1Char('t'));
+    auto make = [&](const QString& name) {
+        TTable t(nullptr);
+        t.SetDatabaseName(Db());
+        t.SetTableName(name);
+        t.FieldDefs().Add(QStringLiteral("Id"), ftAutoInc);
+        t.FieldDefs().Add(QStringLiteral("N"), ftInteger);
+        t.CreateTable();
+    };
+    auto refused = [&](const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Kind(), dekInvalidValue) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("63"))) << e.Message().toStdString();
+            return true;
+        }
+        return false;
+    };
+    make(kept);
+    TTable first(nullptr);
+    first.SetDatabaseName(Db());
+    first.SetTableName(kept);
+    first.Open();
+    first.Append();
+    first.FieldByName(QStringLiteral("N"))->SetAsInteger(1);
+    first.Post();
+
+    EXPECT_EQ(refused([&] { make(kept + QStringLiteral("x")); }), OnServer());
+    EXPECT_EQ(refused([&] { first.AddIndex(QString(64, QLatin1Char('i')), QStringLiteral("N")); }),
+              OnServer());
+    // The first table is whole.
+    first.Close();
+    first.Open();
+    EXPECT_EQ(first.RecordCount(), 1);
 }

@@ -2,6 +2,8 @@
 
 #include "platform/db/keyset/WriteBack.h"
 
+#include "platform/db/keyset/SqlText.h"
+
 #include <QCoreApplication>
 
 namespace vyn::keyset {
@@ -87,6 +89,12 @@ EDatabaseError LockedError(const QString& label, QString nativeCode, QString nat
 void CheckNewTable(const Dialect& sql, const QString& tableName, const TFieldDefs& defs,
                    std::initializer_list<const char*> reserved)
 {
+    // An engine that cuts longer names would make, or drop, another table of the same start.
+    if (sql.maxNameLength > 0 && TableBaseName(tableName).toUtf8().size() > sql.maxNameLength)
+        throw EDatabaseError(
+            QCoreApplication::translate("vyn::DB", "Table name '%1' is longer than %2 bytes")
+                .arg(tableName, QString::number(sql.maxNameLength)),
+            dekInvalidValue);
     if (defs.Count() == 0)
         throw EDatabaseError(
             QCoreApplication::translate("vyn::DB", "Table '%1' needs at least one field")
@@ -108,6 +116,17 @@ void CheckNewTable(const Dialect& sql, const QString& tableName, const TFieldDef
                     .arg(tableName, name, QString::number(sql.maxNameLength)),
                 dekInvalidValue);
     }
+}
+
+void CheckIndexName(const Dialect& sql, const QString& identifier, const QString& label,
+                    const QString& name)
+{
+    if (sql.maxNameLength > 0 && identifier.toUtf8().size() > sql.maxNameLength)
+        throw EDatabaseError(QCoreApplication::translate(
+                                 "vyn::DB", "Table '%1': index name '%2' is too long (the engine "
+                                            "keeps %3 bytes of '%4')")
+                                 .arg(label, name, QString::number(sql.maxNameLength), identifier),
+                             dekInvalidValue);
 }
 
 const TIndexDef* ViolatedIndex(const TIndexDefs& indexes,

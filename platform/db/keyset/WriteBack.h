@@ -31,13 +31,16 @@ void CheckUnchanged(const std::vector<Variant>* now, const std::vector<Variant>&
 
 // The errors of a table that cannot be written, and of one another user holds locked.
 EDatabaseError ReadOnlyError(const QString& label);
-EDatabaseError LockedError(const QString& label, QString nativeCode = {},
-                           QString nativeText = {});
+EDatabaseError LockedError(const QString& label, QString nativeCode = {}, QString nativeText = {});
 
 // Raises the error of a table that cannot be made with these fields: none, or one named like
 // the engine's own column of a row (reserved), or longer than the engine keeps.
 void CheckNewTable(const Dialect& sql, const QString& tableName, const TFieldDefs& defs,
                    std::initializer_list<const char*> reserved);
+// Refuses an index whose name on the engine (Identifier: what the engine is given for Name)
+// is longer than the engine keeps.
+void CheckIndexName(const Dialect& sql, const QString& identifier, const QString& label,
+                    const QString& name);
 
 // The unique index (the primary key first) that another record shares the posted values of,
 // as taken(index) says; null when none does.

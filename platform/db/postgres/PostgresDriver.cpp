@@ -44,8 +44,13 @@ public:
                      const TIndexDefs& Indexes) override
     {
         keyset::CheckNewTable(SqlDialect(), TableName, Defs, {"ctid"});
-        std::shared_ptr<Connection> conn = Find(Folder);
         const QString table = keyset::TableBaseName(TableName);
+        for (int i = 0; i < Indexes.Count(); ++i)
+            if (!Indexes.Items(i).Options.Contains(ixPrimary))
+                keyset::CheckIndexName(SqlDialect(),
+                                       TableCursor::ServerIndexName(table, Indexes.Items(i).Name),
+                                       TableName, Indexes.Items(i).Name);
+        std::shared_ptr<Connection> conn = Find(Folder);
         const QString ref = Ref(*conn, TableName);
         QStringList cols;
         int autoInc = -1;

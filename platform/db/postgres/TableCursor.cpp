@@ -486,6 +486,7 @@ void TableCursor::AddIndex(const TIndexDef& Def)
     TIndexDefs existing;
     GetIndexDefs(existing);
     CheckNewIndex(Def, existing, m_label);
+    keyset::CheckIndexName(SqlDialect(), ServerIndexName(m_table, Def.Name), m_label, Def.Name);
     Refresh();
     try {
         m_conn->Exec(

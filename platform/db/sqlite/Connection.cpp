@@ -122,7 +122,7 @@ void FailOn(sqlite3* db, int rc, const QString& label)
     const QString code = QString::number(rc);
     const QString text = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     const auto fail = [&](const QString& message, TDatabaseErrorKind kind) {
-        throw EDatabaseError(message, kind, nullptr, code, text);
+        return EDatabaseError(message, kind, nullptr, code, text);
     };
     switch (rc & 0xFF) {
     case SQLITE_BUSY:
@@ -130,11 +130,11 @@ void FailOn(sqlite3* db, int rc, const QString& label)
         throw keyset::LockedError(label, code, text);
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
-        fail(QCoreApplication::translate("vyn::DB", "'%1' is not a table file").arg(label),
-             dekConnection);
+        throw fail(QCoreApplication::translate("vyn::DB", "'%1' is not a table file").arg(label),
+                   dekConnection);
     case SQLITE_READONLY:
-        fail(QCoreApplication::translate("vyn::DB", "Table '%1' is read-only").arg(label),
-             dekReadOnly);
+        throw fail(QCoreApplication::translate("vyn::DB", "Table '%1' is read-only").arg(label),
+                   dekReadOnly);
     default:
         break;
     }
@@ -146,8 +146,7 @@ void FailOn(sqlite3* db, int rc, const QString& label)
     else if ((rc & 0xFF) == SQLITE_CANTOPEN || (rc & 0xFF) == SQLITE_IOERR ||
              (rc & 0xFF) == SQLITE_FULL)
         kind = dekConnection;
-    fail(QStringLiteral("%1: %2").arg(label, text), kind);
-    Q_UNREACHABLE();
+    throw fail(QStringLiteral("%1: %2").arg(label, text), kind);
 }
 
 // --- Connection ------------------------------------------------------------------------------

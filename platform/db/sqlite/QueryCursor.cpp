@@ -208,7 +208,10 @@ TBookmark QueryCursor::Insert(std::vector<Variant>& Values)
             continue;
         cols << Quote(m_origin[c]);
         marks << QStringLiteral("?");
-        params.push_back({Values[c], m_names.Items(int(c)).DataType});
+        keyset::Param param;
+        param.value = Values[c];
+        param.type = m_names.Items(int(c)).DataType;
+        params.push_back(std::move(param));
     }
     Transaction tx(*m_conn);
     const QString target = SourceRef();
@@ -255,7 +258,10 @@ TBookmark QueryCursor::Update(const TBookmark& KeyBytes, const std::vector<Varia
         if (m_origin[c].isEmpty() || (c < Original.size() && Original[c] == Values[c]))
             continue;
         sets << Quote(m_origin[c]) + QStringLiteral("=?");
-        params.push_back({Values[c], m_names.Items(int(c)).DataType});
+        keyset::Param param;
+        param.value = Values[c];
+        param.type = m_names.Items(int(c)).DataType;
+        params.push_back(std::move(param));
     }
     if (!sets.isEmpty()) {
         StatementLease s =
