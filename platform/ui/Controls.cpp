@@ -999,7 +999,8 @@ void SetAccessibleLabel(TControl* Control, QLabel* Label)
 void SetAccessibleOwnName(TControl* Control, const QString& Name)
 {
     QWidget* w = Control ? Control->Widget() : nullptr;
-    if (!w)
+    // Called as each record is shown: nothing to do while the name stays.
+    if (!w || w->property(OwnName).toString() == Name)
         return;
     w->setProperty(OwnName, Name);
     if (!w->property(LabelledBy).toBool())
