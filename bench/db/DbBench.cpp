@@ -448,7 +448,7 @@ void Register()
           benchmark::RegisterBenchmark("BM_CountAfterScroll_Big", BM_CountAfterScroll_Big),
           benchmark::RegisterBenchmark("BM_LastPrior_Small", BM_LastPrior_Small),
           benchmark::RegisterBenchmark("BM_LastPrior_Big", BM_LastPrior_Big)})
-        b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+        Timed(b);
     benchmark::RegisterBenchmark("BM_PeakMemory", BM_PeakMemory)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);

@@ -270,10 +270,10 @@ void BM_HotEdits(benchmark::State& state)
         state.SkipWithError("an update was lost or doubled, or a client failed");
 }
 
-BENCHMARK(BM_Walk_Vyn)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
-BENCHMARK(BM_Walk_Libpq)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
-BENCHMARK(BM_LastPrior_Big)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
-BENCHMARK(BM_LastPrior_Small)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+BENCHMARK(BM_Walk_Vyn)->Apply(Timed);
+BENCHMARK(BM_Walk_Libpq)->Apply(Timed);
+BENCHMARK(BM_LastPrior_Big)->Apply(Timed);
+BENCHMARK(BM_LastPrior_Small)->Apply(Timed);
 BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HotEdits)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -220,7 +220,7 @@ void Register()
                     benchmark::RegisterBenchmark("BM_Show_RichEdit", BM_Show_RichEdit),
                     benchmark::RegisterBenchmark("BM_Show_QtSetHtml", BM_Show_QtSetHtml),
                     benchmark::RegisterBenchmark("BM_Table_DBRichEdit", BM_Table_DBRichEdit)})
-        b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+        Timed(b);
 }
 
 } // namespace

@@ -110,7 +110,7 @@ void Register()
           benchmark::RegisterBenchmark("BM_Document_QtSetHtml", BM_Document_QtSetHtml),
           benchmark::RegisterBenchmark("BM_PlainText_RtfPlainText", BM_PlainText_RtfPlainText),
           benchmark::RegisterBenchmark("BM_PlainText_QtSetHtml", BM_PlainText_QtSetHtml)})
-        b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+        Timed(b);
 }
 
 } // namespace

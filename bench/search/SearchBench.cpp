@@ -277,20 +277,11 @@ void BM_PeakMemory(benchmark::State& state)
     state.counters["big_peak_MB"] = double(bigKb) / 1024;
 }
 
-BENCHMARK(BM_Find_DBRichEdit)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
-BENCHMARK(BM_Find_PlainTextFloor)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(Repeats());
-BENCHMARK(BM_Find_QTextEdit)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
-BENCHMARK(BM_ReplaceAll_DBRichEdit)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(Repeats());
-BENCHMARK(BM_ReplaceAll_UpdateFloor)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(Repeats());
+BENCHMARK(BM_Find_DBRichEdit)->Apply(Timed);
+BENCHMARK(BM_Find_PlainTextFloor)->Apply(Timed);
+BENCHMARK(BM_Find_QTextEdit)->Apply(Timed);
+BENCHMARK(BM_ReplaceAll_DBRichEdit)->Apply(Timed);
+BENCHMARK(BM_ReplaceAll_UpdateFloor)->Apply(Timed);
 BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -27,6 +27,17 @@ inline int Repeats()
     return Smoke() ? 1 : 5;
 }
 
+// How every timed case runs: once per repetition, in milliseconds, its CPU time that of the whole
+// process (the engine's own threads included), repeated for a median.
+// Applied to a registration: BENCHMARK(BM_Case)->Apply(Timed).
+inline void Timed(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(Repeats())
+        ->MeasureProcessCPUTime();
+}
+
 // Initializes Google Benchmark with the repetitions of every case interleaved at random, so that
 // a slow moment of the machine spreads over every case instead of one.
 inline void InitializeInterleaved(int argc, char** argv)
@@ -48,6 +59,7 @@ public:
             if (run.run_type == Run::RT_Iteration) {
                 times[run.benchmark_name()] = run.GetAdjustedRealTime();
                 repeats[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+                cpuRepeats[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
                 for (const auto& [name, counter] : run.counters)
                     counters[run.benchmark_name() + "/" + name] = counter.value;
             }
@@ -64,13 +76,22 @@ public:
                     o->second / b->second);
     }
 
-    // Over the repetitions of each benchmark (named by its function): "label: ours median
-    // [min-max], baseline median [min-max], ratio of medians [lowest-highest]".
+    // Over the repetitions of each benchmark (named by its function), wall time and CPU time:
+    // "label: ours median [min-max] vs baseline median [min-max], ratio of medians
+    // [lowest-highest]", the CPU line beneath.
     void RatioOfMedians(const char* label, const std::string& ours, const std::string& baseline,
                         double oursScale = 1, double baselineScale = 1) const
     {
-        const auto o = repeats.find(ours), b = repeats.find(baseline);
-        if (o == repeats.end() || b == repeats.end() || o->second.empty() || b->second.empty())
+        PrintRatio(label, repeats, ours, baseline, oursScale, baselineScale);
+        PrintRatio("  (CPU time)", cpuRepeats, ours, baseline, oursScale, baselineScale);
+    }
+
+    static void PrintRatio(const char* label, const std::map<std::string, std::vector<double>>& all,
+                           const std::string& ours, const std::string& baseline, double oursScale,
+                           double baselineScale)
+    {
+        const auto o = all.find(ours), b = all.find(baseline);
+        if (o == all.end() || b == all.end() || o->second.empty() || b->second.empty())
             return;
         const Spread so = SpreadOf(o->second, oursScale), sb = SpreadOf(b->second, baselineScale);
         if (sb.min <= 0)
@@ -94,7 +115,8 @@ public:
     }
 
     std::map<std::string, double> times;
-    std::map<std::string, std::vector<double>> repeats;
+    std::map<std::string, std::vector<double>> repeats;    // wall time
+    std::map<std::string, std::vector<double>> cpuRepeats; // process CPU time
     std::map<std::string, double> counters;
 };
 
