@@ -10,15 +10,18 @@ namespace {
 
 // Items: Id auto-increment, Name string(10), Qty integer, Note memo, Pic blob, Born date,
 // Code string(4) read-only in the dataset; plus a calculated field.
-class CloneTest : public DbTest
+// Cloning is the dataset's own: it runs on every engine.
+class CloneTest : public BothEngines
 {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
+        BothEngines::SetUp();
+        if (IsSkipped())
+            return;
         t = std::make_unique<TTable>(nullptr);
         t->SetName(QStringLiteral("Items"));
-        t->SetDatabaseName(dir.Path());
+        t->SetDatabaseName(Db());
         t->SetTableName(QStringLiteral("Items"));
         auto& d = t->FieldDefs();
         d.Add(QStringLiteral("Id"), ftAutoInc);
@@ -42,10 +45,11 @@ protected:
     TField* F(const char* name) { return t->FieldByName(QString::fromLatin1(name)); }
     std::unique_ptr<TTable> t;
 };
+VYN_ON_EVERY_ENGINE(CloneTest);
 
 } // namespace
 
-TEST_F(CloneTest, CopiesEveryCopyableFieldExactly)
+TEST_P(CloneTest, CopiesEveryCopyableFieldExactly)
 {
     CloneRecord(t.get());
     EXPECT_EQ(t->State(), dsInsert);
@@ -63,7 +67,7 @@ TEST_F(CloneTest, CopiesEveryCopyableFieldExactly)
     EXPECT_EQ(t->RecordCount(), 2);
 }
 
-TEST_F(CloneTest, EmptyStringIsCopiedAsAValueAndTheHandlerWins)
+TEST_P(CloneTest, EmptyStringIsCopiedAsAValueAndTheHandlerWins)
 {
     t->Edit();
     F("Name")->SetAsString(QString());
@@ -78,7 +82,7 @@ TEST_F(CloneTest, EmptyStringIsCopiedAsAValueAndTheHandlerWins)
     EXPECT_EQ(t->RecordCount(), 1);
 }
 
-TEST_F(CloneTest, CloningWhileEditingPostsFirst)
+TEST_P(CloneTest, CloningWhileEditingPostsFirst)
 {
     t->Edit();
     F("Qty")->SetAsInteger(7);
@@ -89,7 +93,7 @@ TEST_F(CloneTest, CloningWhileEditingPostsFirst)
     EXPECT_EQ(other->FieldByName(QStringLiteral("Qty"))->AsInteger(), 7);
 }
 
-TEST_F(CloneTest, FailuresLeaveTheHandlerAndTheDataSetAsTheyWere)
+TEST_P(CloneTest, FailuresLeaveTheHandlerAndTheDataSetAsTheyWere)
 {
     int ownCalls = 0;
     t->OnNewRecord = [&](TDataSet*) { ++ownCalls; };
@@ -122,7 +126,7 @@ TEST_F(CloneTest, FailuresLeaveTheHandlerAndTheDataSetAsTheyWere)
     EXPECT_THROW(CloneRecord(t.get()), EDatabaseError);
 }
 
-TEST_F(CloneTest, CalculatedFieldsAreComputedForTheCopy)
+TEST_P(CloneTest, CalculatedFieldsAreComputedForTheCopy)
 {
     t->Close();
     for (const auto& [name, type] :

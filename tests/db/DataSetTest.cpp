@@ -15,10 +15,10 @@ const QStringList Five{"Ann", "Bob", "Cid", "Dee", "Eve"};
 }
 
 using DataSetTest = DbTest;
-using DataSetOnBothTest = BothEngines;
-VYN_ON_BOTH_ENGINES(DataSetOnBothTest);
+using DataSetOnEveryEngineTest = BothEngines;
+VYN_ON_EVERY_ENGINE(DataSetOnEveryEngineTest);
 
-TEST_P(DataSetOnBothTest, BofAndEofFollowTheMoves)
+TEST_P(DataSetOnEveryEngineTest, BofAndEofFollowTheMoves)
 {
     auto t = MakePeople(Five);
     struct Step
@@ -65,7 +65,7 @@ TEST_P(DataSetOnBothTest, BofAndEofFollowTheMoves)
     EXPECT_TRUE(empty->Bof() && empty->Eof());
 }
 
-TEST_P(DataSetOnBothTest, InsertGoesBeforeTheCurrentRecordAndAppendAtTheEnd)
+TEST_P(DataSetOnEveryEngineTest, InsertGoesBeforeTheCurrentRecordAndAppendAtTheEnd)
 {
     auto t = MakePeople(Five);
     t->First();
@@ -95,7 +95,7 @@ TEST_P(DataSetOnBothTest, InsertGoesBeforeTheCurrentRecordAndAppendAtTheEnd)
     EXPECT_EQ(t->RecordCount(), 7);
 }
 
-TEST_P(DataSetOnBothTest, CheckBrowseModePostsModifiedAndCancelsUnmodifiedRecords)
+TEST_P(DataSetOnEveryEngineTest, CheckBrowseModePostsModifiedAndCancelsUnmodifiedRecords)
 {
     auto t = MakePeople(Five);
     t->Edit();
@@ -114,7 +114,7 @@ TEST_P(DataSetOnBothTest, CheckBrowseModePostsModifiedAndCancelsUnmodifiedRecord
     EXPECT_EQ(t->RecordCount(), 5);
 }
 
-TEST_P(DataSetOnBothTest, EditRereadsTheRecordAndTellsTheLinks)
+TEST_P(DataSetOnEveryEngineTest, EditRereadsTheRecordAndTellsTheLinks)
 {
     auto t = MakePeople(Five);
     auto other = OpenTable();
@@ -136,7 +136,7 @@ TEST_P(DataSetOnBothTest, EditRereadsTheRecordAndTellsTheLinks)
     EXPECT_EQ(link.editing, 2);
 }
 
-TEST_P(DataSetOnBothTest, NewRecordHandlerValuesAndFailures)
+TEST_P(DataSetOnEveryEngineTest, NewRecordHandlerValuesAndFailures)
 {
     auto t = MakePeople(Five);
     t->OnNewRecord = [](TDataSet* d) { d->FieldByName(QStringLiteral("Age"))->SetAsInteger(99); };
@@ -153,7 +153,7 @@ TEST_P(DataSetOnBothTest, NewRecordHandlerValuesAndFailures)
     EXPECT_EQ(t->RecordCount(), 5);
 }
 
-TEST_P(DataSetOnBothTest, BookmarksSurviveRefreshAndDeletes)
+TEST_P(DataSetOnEveryEngineTest, BookmarksSurviveRefreshAndDeletes)
 {
     auto t = MakePeople(Five);
     EXPECT_TRUE(t->GetBookmark().size() > 0);
@@ -194,7 +194,7 @@ TEST_P(DataSetOnBothTest, BookmarksSurviveRefreshAndDeletes)
     EXPECT_TRUE(empty->GetBookmark().isEmpty());
 }
 
-TEST_P(DataSetOnBothTest, DisableControlsNestsAndSendsOneChange)
+TEST_P(DataSetOnEveryEngineTest, DisableControlsNestsAndSendsOneChange)
 {
     auto t = MakePeople(Five);
     TDataSource source(nullptr);
@@ -221,7 +221,7 @@ TEST_P(DataSetOnBothTest, DisableControlsNestsAndSendsOneChange)
     EXPECT_EQ(link.scrolled, 1);
 }
 
-TEST_P(DataSetOnBothTest, LinksHearStateFieldAndUpdateNotifications)
+TEST_P(DataSetOnEveryEngineTest, LinksHearStateFieldAndUpdateNotifications)
 {
     auto t = MakePeople(Five);
     TDataSource source(nullptr);
@@ -262,7 +262,7 @@ TEST_P(DataSetOnBothTest, LinksHearStateFieldAndUpdateNotifications)
     EXPECT_GT(shown, 0);
 }
 
-TEST_P(DataSetOnBothTest, TheWindowHoldsWhatTheLinksShowNotTheTable)
+TEST_P(DataSetOnEveryEngineTest, TheWindowHoldsWhatTheLinksShowNotTheTable)
 {
     QStringList many;
     for (int i = 0; i < 50; ++i)
@@ -291,7 +291,7 @@ TEST_P(DataSetOnBothTest, TheWindowHoldsWhatTheLinksShowNotTheTable)
     EXPECT_EQ(Name(t.get()), QStringLiteral("P48"));
 }
 
-TEST_P(DataSetOnBothTest, IndexFieldNamesOrdersWithNullsFirstInBothDirections)
+TEST_P(DataSetOnEveryEngineTest, IndexFieldNamesOrdersWithNullsFirstInBothDirections)
 {
     auto t = MakePeople({"d", "b", "c", "a"});
     t->Insert();
@@ -318,7 +318,7 @@ TEST_P(DataSetOnBothTest, IndexFieldNamesOrdersWithNullsFirstInBothDirections)
     EXPECT_EQ(Name(t.get()), QStringLiteral("d"));
 }
 
-TEST_P(DataSetOnBothTest, AnotherUsersChangeMakesThePostFailAndKeepsTheEdit)
+TEST_P(DataSetOnEveryEngineTest, AnotherUsersChangeMakesThePostFailAndKeepsTheEdit)
 {
     auto mine = MakePeople(Five);
     auto theirs = OpenTable();
@@ -384,7 +384,7 @@ TEST_F(DataSetTest, ALockedTableFailsWithinItsTimeout)
     EXPECT_EQ(Name(t.get()), QStringLiteral("x"));
 }
 
-TEST_P(DataSetOnBothTest, EventsRunInOrder)
+TEST_P(DataSetOnEveryEngineTest, EventsRunInOrder)
 {
     auto t = MakePeople({"a", "b"});
     QStringList log;
@@ -420,7 +420,7 @@ TEST_P(DataSetOnBothTest, EventsRunInOrder)
     EXPECT_EQ(log, QStringList{"BeforeScroll"});
 }
 
-TEST_P(DataSetOnBothTest, CalculatedFieldsAreComputedForEveryBuffer)
+TEST_P(DataSetOnEveryEngineTest, CalculatedFieldsAreComputedForEveryBuffer)
 {
     auto t = MakePeople({"a", "b", "c"});
     t->Close();
@@ -451,7 +451,7 @@ TEST_P(DataSetOnBothTest, CalculatedFieldsAreComputedForEveryBuffer)
     t->Cancel();
 }
 
-TEST_P(DataSetOnBothTest, LocateRefusesKeysThatNameNoFieldOrDoNotMatchTheValues)
+TEST_P(DataSetOnEveryEngineTest, LocateRefusesKeysThatNameNoFieldOrDoNotMatchTheValues)
 {
     auto t = MakePeople({"Ann", "Bob"});
     const struct

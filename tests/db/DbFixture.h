@@ -70,10 +70,12 @@ protected:
     TempDir dir;
 };
 
-enum class Engine { Files, Server };
+enum class Engine { Files, Server, Memory };
 
 // The same test on a folder of table files and on the PostgreSQL server that VYN_PG_SOCKET
-// names (scripts/run-tests.sh starts one), each test in a schema of its own.
+// names (scripts/run-tests.sh starts one), each test in a schema of its own; and, for tests of
+// what datasets do whatever the engine, on the memory driver (tests/support/MemoryDriver), each
+// test in a memory database of its own.
 class BothEngines : public DbTest, public ::testing::WithParamInterface<Engine>
 {
 protected:
@@ -82,11 +84,18 @@ protected:
         DbTest::SetUp();
         if (GetParam() == Engine::Files)
             return;
+        static int serial = 0;
+        if (GetParam() == Engine::Memory) {
+            // A program that runs these links vyn_test_db_support, where the driver is.
+            memoryName = QStringLiteral("m%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
+            Session->AddAlias(QStringLiteral("MemTest"), QStringLiteral("MEMORY"),
+                              MemoryParams(memoryName).get());
+            return;
+        }
         const QString socket = QString::fromLocal8Bit(qgetenv("VYN_PG_SOCKET"));
         if (socket.isEmpty())
             GTEST_SKIP() << "No PostgreSQL server for this test: VYN_PG_SOCKET is not set "
                             "(scripts/run-tests.sh starts one)";
-        static int serial = 0;
         schema = QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
         Session->AddAlias(QStringLiteral("PgAdmin"), QStringLiteral("POSTGRESQL"),
                           ServerParams(QString()).get());
@@ -106,9 +115,25 @@ protected:
 
     QString Db() const override
     {
-        return GetParam() == Engine::Server ? QStringLiteral("PgTest") : dir.Path();
+        switch (GetParam()) {
+        case Engine::Server:
+            return QStringLiteral("PgTest");
+        case Engine::Memory:
+            return QStringLiteral("MemTest");
+        case Engine::Files:
+            break;
+        }
+        return dir.Path();
     }
     bool OnServer() const { return GetParam() == Engine::Server; }
+    bool InMemory() const { return GetParam() == Engine::Memory; }
+
+    static std::unique_ptr<TStringList> MemoryParams(const QString& name)
+    {
+        auto p = std::make_unique<TStringList>();
+        p->Add(QStringLiteral("DATABASE NAME=") + name);
+        return p;
+    }
 
     static std::unique_ptr<TStringList> ServerParams(const QString& schemaName)
     {
@@ -130,15 +155,33 @@ protected:
     }
 
     QString schema;
+    QString memoryName;
 };
 
 inline std::string EngineName(const ::testing::TestParamInfo<Engine>& info)
 {
-    return info.param == Engine::Files ? "Files" : "Server";
+    switch (info.param) {
+    case Engine::Server:
+        return "Server";
+    case Engine::Memory:
+        return "Memory";
+    case Engine::Files:
+        break;
+    }
+    return "Files";
 }
 
+// The two engines built with Vyn: for tests of what an engine does (its SQL, its own codes).
 #define VYN_ON_BOTH_ENGINES(Suite)                                                                 \
     INSTANTIATE_TEST_SUITE_P(, Suite, ::testing::Values(Engine::Files, Engine::Server), EngineName)
+
+// Those and the memory driver: for tests of what a dataset does whatever engine is behind it,
+// so that a fault of the dataset is told from one of an engine. The program links
+// vyn_test_db_support.
+#define VYN_ON_EVERY_ENGINE(Suite)                                                                 \
+    INSTANTIATE_TEST_SUITE_P(, Suite,                                                              \
+                             ::testing::Values(Engine::Files, Engine::Server, Engine::Memory),     \
+                             EngineName)
 
 // Counts what a link hears.
 class CountingLink : public TDataLink

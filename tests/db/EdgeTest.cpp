@@ -10,9 +10,12 @@ namespace {
 const QStringList Five{"Ann", "Bob", "Cid", "Dee", "Eve"};
 }
 using EdgeTest = DbTest;
+// The edges of the dataset's own states, whatever engine is behind it.
+using DataSetEdgeTest = BothEngines;
+VYN_ON_EVERY_ENGINE(DataSetEdgeTest);
 
 // Delete while editing: the buffer holds the user's edits, sent as "original" values.
-TEST_F(EdgeTest, DeleteWhileEditingDeletesTheRecordAsRead)
+TEST_P(DataSetEdgeTest, DeleteWhileEditingDeletesTheRecordAsRead)
 {
     auto t = MakePeople(Five);
     t->Edit();
@@ -22,7 +25,7 @@ TEST_F(EdgeTest, DeleteWhileEditingDeletesTheRecordAsRead)
 }
 
 // Append then Cancel with a one-record window (no grid): lands on the first record.
-TEST_F(EdgeTest, CancelAfterAppendReturnsToTheLastRecord)
+TEST_P(DataSetEdgeTest, CancelAfterAppendReturnsToTheLastRecord)
 {
     auto t = MakePeople(Five);
     t->Next();
@@ -33,7 +36,7 @@ TEST_F(EdgeTest, CancelAfterAppendReturnsToTheLastRecord)
 }
 
 // DisableControls; Close; Open; EnableControls: the field link keeps a destroyed dynamic field.
-TEST_F(EdgeTest, FieldLinkFindsTheNewFieldAfterAReopenWhileDisabled)
+TEST_P(DataSetEdgeTest, FieldLinkFindsTheNewFieldAfterAReopenWhileDisabled)
 {
     auto t = MakePeople(Five);
     TDataSource source(nullptr);
@@ -56,7 +59,7 @@ TEST_F(EdgeTest, FieldLinkFindsTheNewFieldAfterAReopenWhileDisabled)
 }
 
 // A calculated field removed while the dataset is open: the other's slot is past the buffer.
-TEST_F(EdgeTest, RemovingAFieldWhileOpenClosesTheDataSet)
+TEST_P(DataSetEdgeTest, RemovingAFieldWhileOpenClosesTheDataSet)
 {
     auto t = MakePeople(Five);
     t->Close();
@@ -121,7 +124,7 @@ TEST_F(EdgeTest, ReservedRowNamesCannotNameFields)
 }
 
 // Persistent string field with the default Size (20) bound to a VARCHAR(40) column.
-TEST_F(EdgeTest, APersistentStringFieldTakesItsColumnsSize)
+TEST_P(DataSetEdgeTest, APersistentStringFieldTakesItsColumnsSize)
 {
     auto t = MakePeople(Five);
     t->Close();

@@ -20,15 +20,18 @@ protected:
         if (IsSkipped())
             return;
         plan = std::make_shared<TFaultPlan>();
-        RegisterDriver(std::make_unique<TFaultDriver>(
-            QStringLiteral("FAULTY"),
-            FindDriver(OnServer() ? QStringLiteral("POSTGRESQL") : QStringLiteral("PARADOX")),
-            plan));
+        const QString inner = OnServer()   ? QStringLiteral("POSTGRESQL")
+                              : InMemory() ? QStringLiteral("MEMORY")
+                                           : QStringLiteral("PARADOX");
+        RegisterDriver(
+            std::make_unique<TFaultDriver>(QStringLiteral("FAULTY"), FindDriver(inner), plan));
         db = std::make_unique<TDatabase>(nullptr);
         db->SetDatabaseName(QStringLiteral("Faulty"));
         db->SetDriverName(QStringLiteral("FAULTY"));
         if (OnServer())
             db->SetParams(ServerParams(schema).get());
+        else if (InMemory())
+            db->SetParams(MemoryParams(memoryName).get()); // the test's memory database
         else
             db->Params()->Add(QStringLiteral("PATH=") + dir.Path());
     }
@@ -58,7 +61,7 @@ protected:
     std::shared_ptr<TFaultPlan> plan;
     std::unique_ptr<TDatabase> db;
 };
-VYN_ON_BOTH_ENGINES(FaultTest);
+VYN_ON_EVERY_ENGINE(FaultTest);
 
 } // namespace
 

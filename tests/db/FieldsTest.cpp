@@ -42,12 +42,12 @@ protected:
 };
 
 using FieldsTest = FieldsFixture<DbTest>;
-using FieldsOnBothTest = FieldsFixture<BothEngines>;
-VYN_ON_BOTH_ENGINES(FieldsOnBothTest);
+using FieldsOnEveryEngineTest = FieldsFixture<BothEngines>;
+VYN_ON_EVERY_ENGINE(FieldsOnEveryEngineTest);
 
 } // namespace
 
-TEST_P(FieldsOnBothTest, EveryTypeSurvivesARoundTrip)
+TEST_P(FieldsOnEveryEngineTest, EveryTypeSurvivesARoundTrip)
 {
     const QDateTime when(QDate(2024, 2, 29), QTime(13, 45, 6, 789));
     const QByteArray bytes("\x00\x01\xFF{\\rtf1 x}", 12);
@@ -88,7 +88,7 @@ TEST_P(FieldsOnBothTest, EveryTypeSurvivesARoundTrip)
     EXPECT_EQ(F("S")->Alignment(), taLeftJustify);
 }
 
-TEST_P(FieldsOnBothTest, NullAndEmptyStaysApart)
+TEST_P(FieldsOnEveryEngineTest, NullAndEmptyStaysApart)
 {
     F("S")->SetAsString(QString());
     F("M")->SetAsVariant(Variant(QByteArray()));
@@ -104,7 +104,7 @@ TEST_P(FieldsOnBothTest, NullAndEmptyStaysApart)
     EXPECT_EQ(F("Int")->AsInteger(), 0);
 }
 
-TEST_P(FieldsOnBothTest, IntegerFieldsConvertAndCheckTheirRange)
+TEST_P(FieldsOnEveryEngineTest, IntegerFieldsConvertAndCheckTheirRange)
 {
     struct Case
     {
@@ -166,7 +166,7 @@ TEST_P(FieldsOnBothTest, IntegerFieldsConvertAndCheckTheirRange)
         EXPECT_FALSE(small->IsValidChar(ch));
 }
 
-TEST_P(FieldsOnBothTest, TextFormatsEventsAndWritesOutsideEditing)
+TEST_P(FieldsOnEveryEngineTest, TextFormatsEventsAndWritesOutsideEditing)
 {
     auto* f = static_cast<TIntegerField*>(F("Int"));
     f->SetAsInteger(1234567);
@@ -218,7 +218,7 @@ TEST_P(FieldsOnBothTest, TextFormatsEventsAndWritesOutsideEditing)
     }
 }
 
-TEST_P(FieldsOnBothTest, NativeDataHoldsTheValueAndNoBufferMeansNull)
+TEST_P(FieldsOnEveryEngineTest, NativeDataHoldsTheValueAndNoBufferMeansNull)
 {
     struct Case
     {
@@ -250,7 +250,7 @@ TEST_P(FieldsOnBothTest, NativeDataHoldsTheValueAndNoBufferMeansNull)
     }
 }
 
-TEST_P(FieldsOnBothTest, RequiredFieldsAndUnknownNames)
+TEST_P(FieldsOnEveryEngineTest, RequiredFieldsAndUnknownNames)
 {
     t->Cancel();
     t->Close();
@@ -279,7 +279,7 @@ TEST_P(FieldsOnBothTest, RequiredFieldsAndUnknownNames)
     EXPECT_EQ(t->FindField(QStringLiteral("nope")), nullptr);
 }
 
-TEST_P(FieldsOnBothTest, TimeFieldsTakeTimesOfDayAndKeepThem)
+TEST_P(FieldsOnEveryEngineTest, TimeFieldsTakeTimesOfDayAndKeepThem)
 {
     ASSERT_TRUE(dynamic_cast<TTimeField*>(F("T")));
     const struct
@@ -319,7 +319,7 @@ TEST_P(FieldsOnBothTest, TimeFieldsTakeTimesOfDayAndKeepThem)
     EXPECT_EQ(F("T")->AsDateTime().time(), QTime(13, 45, 6));
 }
 
-TEST_P(FieldsOnBothTest, TextWithHalfASurrogatePairIsRefusedNotMangled)
+TEST_P(FieldsOnEveryEngineTest, TextWithHalfASurrogatePairIsRefusedNotMangled)
 {
     const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, two halves
     const QString lone[] = {QString(pair.at(0)), QString(pair.at(1)) + QStringLiteral("ab"),

@@ -132,7 +132,7 @@ protected:
     std::vector<Row> rows;
 };
 
-VYN_ON_BOTH_ENGINES(IndexTest);
+VYN_ON_EVERY_ENGINE(IndexTest);
 
 // The engine's plans, old files and the statements a count costs are those of table files.
 class IndexFileTest : public IndexTest

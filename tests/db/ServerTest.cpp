@@ -10,7 +10,7 @@ using namespace vyn::test;
 namespace {
 
 using WalkTest = BothEngines;
-VYN_ON_BOTH_ENGINES(WalkTest);
+VYN_ON_EVERY_ENGINE(WalkTest);
 
 QStringList Walk(TDataSet* t, bool backward = false)
 {
