@@ -10,7 +10,7 @@ namespace {
 
 // Items: Id auto-increment, Name string(10), Qty integer, Note memo, Pic blob, Born date,
 // Code string(4) read-only in the dataset; plus a calculated field.
-// Cloning is the dataset's own: it runs on every engine.
+// Cloning is the dataset's own: it runs on the memory driver too.
 class CloneTest : public BothEngines
 {
 protected:
@@ -45,7 +45,8 @@ protected:
     TField* F(const char* name) { return t->FieldByName(QString::fromLatin1(name)); }
     std::unique_ptr<TTable> t;
 };
-VYN_ON_EVERY_ENGINE(CloneTest);
+// Not on the server: its memo is text, and the note here holds bytes no text can (a NUL, 0xFF).
+INSTANTIATE_TEST_SUITE_P(, CloneTest, ::testing::Values(Engine::Files, Engine::Memory), EngineName);
 
 } // namespace
 

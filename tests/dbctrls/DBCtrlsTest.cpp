@@ -18,7 +18,7 @@
 using namespace vyn;
 using namespace vyn::test;
 
-VYN_ON_BOTH_ENGINES(DBCtrlsOnBothTest);
+VYN_ON_EVERY_ENGINE(DBCtrlsOnBothTest);
 
 TEST_P(DBCtrlsOnBothTest, EditTypingEditsPostsAndEscapeResets)
 {

@@ -55,7 +55,7 @@ protected:
 
 } // namespace
 
-VYN_ON_BOTH_ENGINES(DBRichEditTest);
+VYN_ON_EVERY_ENGINE(DBRichEditTest);
 
 TEST_P(DBRichEditTest, TypingEditsAndPostingStoresRtfWithTheFormatting)
 {

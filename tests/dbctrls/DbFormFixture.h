@@ -61,7 +61,7 @@ protected:
 };
 
 using DBCtrlsTest = DBCtrlsFixture<DbTest>;
-// The same controls on a table of the PostgreSQL server too.
+// The same controls on a table of the PostgreSQL server and of the memory driver too.
 using DBCtrlsOnBothTest = DBCtrlsFixture<BothEngines>;
 
 } // namespace vyn::test

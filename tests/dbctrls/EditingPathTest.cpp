@@ -48,7 +48,7 @@ QString PlainTextOf(TWinControl* c)
 
 } // namespace
 
-VYN_ON_BOTH_ENGINES(EditingPathTest);
+VYN_ON_EVERY_ENGINE(EditingPathTest);
 
 TEST_P(EditingPathTest, CanEditRecordAnswersForEveryState)
 {

@@ -135,6 +135,8 @@ TEST_P(DBCtrlsOnBothTest, TheGridsScrollBarFollowsAndMovesTheRecords)
         bool query;
     } cases[] = {{"a table", false}, {"a query", true}};
     for (const Case& c : cases) {
+        if (c.query && InMemory())
+            continue; // the memory driver runs no SQL
         SCOPED_TRACE(c.what);
         TDataSet* ds = table;
         std::unique_ptr<TQuery> query;

@@ -24,7 +24,7 @@ QString Enabled(const TDBNavigator* nav)
 } // namespace
 
 using NavigatorTest = DBCtrlsOnBothTest;
-VYN_ON_BOTH_ENGINES(NavigatorTest);
+VYN_ON_EVERY_ENGINE(NavigatorTest);
 
 TEST_P(NavigatorTest, ButtonsFollowStateAndPosition)
 {
