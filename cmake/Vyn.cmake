@@ -27,12 +27,14 @@ function(vyn_add_library name)
   target_link_libraries(${name} PUBLIC ${A_LIBS})
 endfunction()
 
+# guide-begin link-whole
 # vyn_link(<target> <vyn targets...>): link Vyn libraries whole into an executable.
 function(vyn_link target)
   foreach(dep IN LISTS ARGN)
     target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
   endforeach()
 endfunction()
+# guide-end link-whole
 
 # vyn_add_test(<name> SOURCES <files...> DEPS <vyn targets...>)
 # One GoogleTest executable per folder, registered test by test with CTest.

@@ -89,6 +89,18 @@ EDatabaseError KeyViolationOf(const TIndexDef& Index, const QString& Label)
         dekKeyViolation);
 }
 
+const TFieldDef& IndexedField(const TIndexDef& Index, const TFieldDefs& Fields, const QString& Name,
+                              const QString& Label)
+{
+    const TFieldDef* f = Fields.Find(Name);
+    if (!f)
+        throw EDatabaseError(
+            QCoreApplication::translate("vyn::DB", "Index '%1' of '%2' names no field '%3'")
+                .arg(Index.Name, Label, Name),
+            dekNotFound);
+    return *f;
+}
+
 QString DefaultDriverName()
 {
     return QStringLiteral("PARADOX");

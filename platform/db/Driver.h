@@ -137,6 +137,10 @@ const TIndexDef& IndexToDelete(const TIndexDefs& Existing, const QString& Name,
                                const QString& Label);
 // The key violation of a record that repeats the key of this unique index.
 EDatabaseError KeyViolationOf(const TIndexDef& Index, const QString& Label);
+// The table's field that an index names; raises EDatabaseError (dekNotFound) naming the index
+// and the field when the table has none of that name.
+const TFieldDef& IndexedField(const TIndexDef& Index, const TFieldDefs& Fields, const QString& Name,
+                              const QString& Label);
 
 // The names of the parameters (":Name") of a statement, in order of first use.
 QStringList ParseParamNames(const QString& Sql);

@@ -85,13 +85,17 @@ protected:
         if (GetParam() == Engine::Files)
             return;
         static int serial = 0;
+        // guide-begin memory-engine
         if (GetParam() == Engine::Memory) {
-            // A program that runs these links vyn_test_db_support, where the driver is.
-            memoryName = QStringLiteral("m%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
+            // A memory database of the test's own, through an alias of the session; the program
+            // links vyn_test_db_support, where the driver is.
+            memoryName =
+                QStringLiteral("m%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
             Session->AddAlias(QStringLiteral("MemTest"), QStringLiteral("MEMORY"),
                               MemoryParams(memoryName).get());
             return;
         }
+        // guide-end memory-engine
         const QString socket = QString::fromLocal8Bit(qgetenv("VYN_PG_SOCKET"));
         if (socket.isEmpty())
             GTEST_SKIP() << "No PostgreSQL server for this test: VYN_PG_SOCKET is not set "
@@ -175,13 +179,14 @@ inline std::string EngineName(const ::testing::TestParamInfo<Engine>& info)
 #define VYN_ON_BOTH_ENGINES(Suite)                                                                 \
     INSTANTIATE_TEST_SUITE_P(, Suite, ::testing::Values(Engine::Files, Engine::Server), EngineName)
 
+// guide-begin every-engine
 // Those and the memory driver: for tests of what a dataset does whatever engine is behind it,
 // so that a fault of the dataset is told from one of an engine. The program links
 // vyn_test_db_support.
 #define VYN_ON_EVERY_ENGINE(Suite)                                                                 \
-    INSTANTIATE_TEST_SUITE_P(, Suite,                                                              \
-                             ::testing::Values(Engine::Files, Engine::Server, Engine::Memory),     \
-                             EngineName)
+    INSTANTIATE_TEST_SUITE_P(                                                                      \
+        , Suite, ::testing::Values(Engine::Files, Engine::Server, Engine::Memory), EngineName)
+// guide-end every-engine
 
 // Counts what a link hears.
 class CountingLink : public TDataLink

@@ -112,17 +112,12 @@ void AddIndexDef(TIndexDefs& out, const TIndexDef& def, const TFieldDefs& fields
     const bool primary = def.Options.Contains(ixPrimary);
     QStringList names, desc, nocase;
     for (const QString& name : def.FieldList()) {
-        const TFieldDef* f = fields.Find(name);
-        if (!f)
-            throw EDatabaseError(
-                QCoreApplication::translate("vyn::DB", "Index '%1' of '%2' names no field '%3'")
-                    .arg(def.Name, label, name),
-                dekNotFound);
-        names << f->Name;
+        const TFieldDef& f = IndexedField(def, fields, name, label);
+        names << f.Name;
         if (def.IsDescending(name))
-            desc << f->Name;
+            desc << f.Name;
         if (def.IsCaseInsensitive(name))
-            nocase << f->Name;
+            nocase << f.Name;
     }
     AddListedIndex(out, def.Name.trimmed(), names, desc, nocase,
                    primary || def.Options.Contains(ixUnique), primary);
@@ -216,40 +211,31 @@ public:
         m_table->Indexes.Assign(kept);
     }
 
+    // guide-begin memory-fetch
     bool FetchNext(const TBookmark& From, TCursorRecord& Out) override
     {
-        const std::vector<Entry>& view = View();
-        size_t at = 0;
-        if (!From.isEmpty()) {
-            keyset::Key k;
-            if (!keyset::DecodeKey(From, k))
-                return false;
-            const std::vector<Variant> terms = KeyTerms(k);
-            at = size_t(std::upper_bound(view.begin(), view.end(), terms,
-                                         [this](const std::vector<Variant>& t, const Entry& e) {
-                                             return m_seek.CompareKeys(t, e.terms) < 0;
-                                         }) -
-                        view.begin());
-        }
-        if (at >= view.size())
+        keyset::Key k;
+        if (!From.isEmpty() && !keyset::DecodeKey(From, k))
             return false;
-        Read(view[at].rowid, Out);
+        // The first record beyond the key's place, which stays where it was when the record
+        // has since been changed or deleted; without a key, the first of all.
+        const size_t at = From.isEmpty() ? 0 : Before(KeyTerms(k), true);
+        if (at >= View().size())
+            return false;
+        Read(View()[at].rowid, Out);
         return true;
     }
+    // guide-end memory-fetch
 
     bool FetchPrior(const TBookmark& From, TCursorRecord& Out) override
     {
-        const std::vector<Entry>& view = View();
-        size_t before = view.size();
-        if (!From.isEmpty()) {
-            keyset::Key k;
-            if (!keyset::DecodeKey(From, k))
-                return false;
-            before = Before(KeyTerms(k));
-        }
+        keyset::Key k;
+        if (!From.isEmpty() && !keyset::DecodeKey(From, k))
+            return false;
+        const size_t before = From.isEmpty() ? View().size() : Before(KeyTerms(k), false);
         if (before == 0)
             return false;
-        Read(view[before - 1].rowid, Out);
+        Read(View()[before - 1].rowid, Out);
         return true;
     }
 
@@ -305,6 +291,7 @@ public:
         return KeyOf(rowid, row);
     }
 
+    // guide-begin memory-write
     TBookmark Update(const TBookmark& Key, const std::vector<Variant>& Original,
                      std::vector<Variant>& Values) override
     {
@@ -325,6 +312,7 @@ public:
         Values = row;
         return KeyOf(rowid, row);
     }
+    // guide-end memory-write
 
     void Delete(const TBookmark& Key, const std::vector<Variant>& Original) override
     {
@@ -345,8 +333,8 @@ public:
         m_rangeCols = m_seek.Columns(FieldNames, QCoreApplication::translate("vyn::DB", "link on"));
         m_rangeVals.clear();
         for (size_t i = 0; i < m_rangeCols.size(); ++i)
-            m_rangeVals.push_back(ColumnValue(m_rangeCols[i], i < Values.size() ? Values[i]
-                                                                                : Variant(Null)));
+            m_rangeVals.push_back(
+                ColumnValue(m_rangeCols[i], i < Values.size() ? Values[i] : Variant(Null)));
         m_stale = true;
     }
 
@@ -454,6 +442,7 @@ private:
         out.Deferred = 0; // nothing is costly to read here
     }
 
+    // guide-begin memory-order
     // The records in the order and range, made again when the table changed.
     const std::vector<Entry>& View()
     {
@@ -467,6 +456,7 @@ private:
             if (in)
                 m_view.push_back({rowid, Terms(rowid, row)});
         }
+        // keyset's comparison: the order's terms, then the row number, as the engines sort.
         std::sort(m_view.begin(), m_view.end(), [this](const Entry& a, const Entry& b) {
             return m_seek.CompareKeys(a.terms, b.terms) < 0;
         });
@@ -475,16 +465,17 @@ private:
         return m_view;
     }
 
-    // The number of records in the order before a key's place.
-    size_t Before(const std::vector<Variant>& terms)
+    // The number of records in the order before a key's place (orAt: before it or at it).
+    size_t Before(const std::vector<Variant>& terms, bool orAt = false)
     {
         const std::vector<Entry>& view = View();
-        return size_t(std::lower_bound(view.begin(), view.end(), terms,
-                                       [this](const Entry& e, const std::vector<Variant>& t) {
-                                           return m_seek.CompareKeys(e.terms, t) < 0;
-                                       }) -
-                      view.begin());
+        const auto it = std::partition_point(view.begin(), view.end(), [&](const Entry& e) {
+            const int c = m_seek.CompareKeys(e.terms, terms);
+            return c < 0 || (orAt && c == 0);
+        });
+        return size_t(it - view.begin());
     }
+    // guide-end memory-order
 
     void CheckWritable() const
     {
@@ -492,6 +483,7 @@ private:
             throw keyset::ReadOnlyError(m_label);
     }
 
+    // guide-begin memory-check
     // Refuses a record that leaves a required field (or one of the primary key) empty, or that
     // repeats a unique key of another record than `own` (0: a new record).
     void CheckRow(const std::vector<Variant>& row, std::int64_t own) const
@@ -513,6 +505,7 @@ private:
                 t.Indexes, [&](const TIndexDef& d) { return Taken(t, d, row, own); }))
             throw KeyViolationOf(*index, m_label);
     }
+    // guide-end memory-check
 
     std::shared_ptr<TMemoryTable> m_table;
     QString m_label;
@@ -527,14 +520,15 @@ private:
 
 EDatabaseError NoSqlError(const QString& sql)
 {
-    return EDatabaseError(QStringLiteral("The memory engine runs no SQL: %1").arg(keyset::FirstLine(sql)),
-                          dekSql);
+    return EDatabaseError(
+        QStringLiteral("The memory engine runs no SQL: %1").arg(keyset::FirstLine(sql)), dekSql);
 }
 
 } // namespace
 
 // --- The driver ------------------------------------------------------------------------------
 
+// guide-begin memory-connect
 QString TMemoryDriver::Connect(const QStringList& Params)
 {
     const QString name = ParamValue(Params, QStringLiteral("DATABASE NAME"));
@@ -552,13 +546,14 @@ void TMemoryDriver::Disconnect(const QString& Location)
     if (it != m_stores.end() && --it->second.Connections <= 0)
         m_stores.erase(it);
 }
+// guide-end memory-connect
 
 TMemoryDriver::Store& TMemoryDriver::Find(const QString& Location)
 {
     auto it = m_stores.find(Location);
     if (it == m_stores.end())
-        throw EDatabaseError(
-            QStringLiteral("Memory database '%1' is not connected").arg(Location), dekConnection);
+        throw EDatabaseError(QStringLiteral("Memory database '%1' is not connected").arg(Location),
+                             dekConnection);
     return it->second;
 }
 
@@ -634,6 +629,7 @@ int TMemoryDriver::ExecSQL(const QString& /*Folder*/, const QString& Sql,
     throw NoSqlError(Sql);
 }
 
+// guide-begin memory-register
 namespace {
 
 std::unique_ptr<TDriver> MakeMemoryDriver()
@@ -644,5 +640,6 @@ std::unique_ptr<TDriver> MakeMemoryDriver()
 } // namespace
 
 VYN_REGISTER_DRIVER(MakeMemoryDriver)
+// guide-end memory-register
 
 } // namespace vyn::test

@@ -5,7 +5,8 @@
 //
 // A memory database is named by its DATABASE NAME parameter, as a server's is; its tables live
 // while a database is connected to it and go with the last one that disconnects. Every cursor
-// reads the tables as they are now: a write through one is seen by the next fetch of all.
+// reads the tables as they are now: a write through one is seen by the next fetch of all. Like
+// the datasets over it, it is used from one thread.
 
 #include "platform/db/Driver.h"
 

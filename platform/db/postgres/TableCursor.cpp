@@ -411,21 +411,16 @@ QString TableCursor::IndexedColumns(const TIndexDef& def, const TFieldDefs& fiel
 {
     QStringList cols;
     for (const QString& name : def.FieldList()) {
-        const TFieldDef* f = fields.Find(name);
-        if (!f)
-            throw EDatabaseError(
-                QCoreApplication::translate("vyn::DB", "Index '%1' of '%2' names no field '%3'")
-                    .arg(def.Name, label, name),
-                dekNotFound);
-        const bool text = f->DataType == ftString || f->DataType == ftMemo;
-        QString col = Quote(f->Name);
+        const TFieldDef& f = IndexedField(def, fields, name, label);
+        const bool text = f.DataType == ftString || f.DataType == ftMemo;
+        QString col = Quote(f.Name);
         if (text && def.IsCaseInsensitive(name))
             col = QStringLiteral("lower(%1)").arg(col);
         const bool desc = def.IsDescending(name);
         if (desc)
             col += QStringLiteral(" DESC");
         // Nulls sort as the smallest values, as the cursor's order puts them.
-        if (!f->Required && !def.Options.Contains(ixPrimary))
+        if (!f.Required && !def.Options.Contains(ixPrimary))
             col += desc ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
         cols << col;
     }

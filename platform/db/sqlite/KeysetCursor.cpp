@@ -401,13 +401,8 @@ QString IndexedColumns(const TIndexDef& def, const TFieldDefs& fields, const QSt
 {
     QStringList cols;
     for (const QString& name : def.FieldList()) {
-        const TFieldDef* f = fields.Find(name);
-        if (!f)
-            throw EDatabaseError(
-                QCoreApplication::translate("vyn::DB", "Index '%1' of '%2' names no field '%3'")
-                    .arg(def.Name, label, name),
-                dekNotFound);
-        QString col = Quote(f->Name);
+        const TFieldDef& f = IndexedField(def, fields, name, label);
+        QString col = Quote(f.Name);
         if (def.IsCaseInsensitive(name))
             col += QStringLiteral(" COLLATE NOCASE");
         if (def.IsDescending(name))
