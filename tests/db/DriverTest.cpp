@@ -1,5 +1,6 @@
 // The driver registry: the drivers a program has are those whose archives it links, and a
-// database that names another driver fails saying which and how to get it.
+// database that names another driver fails saying which and how to get it. The memory driver of
+// the tests.
 
 #include "tests/db/DbFixture.h"
 
@@ -42,4 +43,47 @@ TEST_F(DriverTest, ADatabaseOfADriverNotInTheProgramSaysWhichAndHowToGetIt)
         }
         EXPECT_FALSE(db.Connected());
     }
+}
+
+// The memory driver (tests/support/MemoryDriver): a query is refused as SQL it cannot run,
+// leaving the query closed, and a memory database's tables live while a database is connected
+// to it.
+using MemoryDriverTest = BothEngines;
+INSTANTIATE_TEST_SUITE_P(, MemoryDriverTest, ::testing::Values(Engine::Memory), EngineName);
+
+TEST_P(MemoryDriverTest, RunsNoSqlAndKeepsTablesWhileConnected)
+{
+    MakePeople({QStringLiteral("Ann")})->Close();
+    TQuery q(nullptr);
+    q.SetDatabaseName(Db());
+    q.SQL()->SetText(QStringLiteral("SELECT * FROM People"));
+    for (const bool exec : {false, true}) {
+        try {
+            exec ? void(q.ExecSQL()) : q.Open();
+            ADD_FAILURE() << "ran";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Kind(), dekSql) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("SELECT * FROM People")));
+        }
+        EXPECT_FALSE(q.Active());
+    }
+
+    TDatabase scratch(nullptr);
+    scratch.SetDatabaseName(QStringLiteral("Scratch"));
+    scratch.SetDriverName(QStringLiteral("MEMORY"));
+    scratch.SetParams(MemoryParams(QStringLiteral("scratch")).get());
+    TTable t(nullptr);
+    t.SetDatabaseName(QStringLiteral("Scratch"));
+    t.SetTableName(QStringLiteral("Notes"));
+    t.FieldDefs().Add(QStringLiteral("Text"), ftString, 20);
+    scratch.Open();
+    t.CreateTable();
+    EXPECT_TRUE(t.Exists());
+    TTable elsewhere(nullptr); // the same name in the test's own memory database
+    elsewhere.SetDatabaseName(Db());
+    elsewhere.SetTableName(QStringLiteral("Notes"));
+    EXPECT_FALSE(elsewhere.Exists());
+    scratch.Close();
+    scratch.Open();
+    EXPECT_FALSE(t.Exists()); // gone with the last connection
 }
