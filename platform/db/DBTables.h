@@ -272,7 +272,7 @@ protected:
 private:
     friend class TParamSourceLink;
     void SqlChanged();
-    std::vector<TQueryParam> BoundParams() const;
+    std::vector<TQueryParam> BoundParams(const TDriver& Driver) const;
     void SourceChanged();
 
     std::unique_ptr<TStringList> m_sql = std::make_unique<TStringList>();

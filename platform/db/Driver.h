@@ -120,6 +120,9 @@ public:
     // Runs a statement that returns no records; the number of rows it changed.
     virtual int ExecSQL(const QString& Folder, const QString& Sql,
                         const std::vector<TQueryParam>& Params) = 0;
+    // The names of the parameters a statement binds, as the engine reads its text (what is a
+    // string or a comment differs); by default ParseParamNames.
+    virtual QStringList ParamNames(const QString& Sql) const;
 };
 
 // --- For drivers: what every engine's indexes share.

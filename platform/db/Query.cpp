@@ -119,15 +119,20 @@ void TQuery::SetRequestLive(bool Value)
     m_requestLive = Value;
 }
 
-std::vector<TQueryParam> TQuery::BoundParams() const
+std::vector<TQueryParam> TQuery::BoundParams(const TDriver& Driver) const
 {
     std::vector<TQueryParam> out;
     TDataSet* source = m_sourceLink->DataSet();
+    // The list is made from the text as every engine may read it; a name that this engine
+    // reads in a string or a comment ("$q$:a$q$" on the server) needs no value.
+    const QStringList read = Driver.ParamNames(m_sql->Text());
     for (const TParam& p : m_params) {
         TQueryParam q{p.Name, p.Value};
         if (q.Value.IsUnassigned() && source && source->Active())
             if (TField* f = source->FindField(p.Name))
                 q.Value = f->AsVariant().IsEmpty() ? Variant(Null) : f->AsVariant();
+        if (q.Value.IsUnassigned() && !read.contains(p.Name, Qt::CaseInsensitive))
+            continue;
         if (q.Value.IsUnassigned())
             DatabaseError(
                 dekSql,
@@ -143,8 +148,8 @@ std::unique_ptr<TTableCursor> TQuery::CreateCursor(TDatabase* Database)
     if (m_sql->Text().trimmed().isEmpty())
         DatabaseError(dekSql, QCoreApplication::translate("vyn::DB", "No SQL statement available"),
                       this);
-    return Database->Driver().OpenQuery(Database->Directory(), m_sql->Text(), BoundParams(),
-                                        m_requestLive);
+    return Database->Driver().OpenQuery(Database->Directory(), m_sql->Text(),
+                                        BoundParams(Database->Driver()), m_requestLive);
 }
 
 int TQuery::ExecSQL()
@@ -155,7 +160,8 @@ int TQuery::ExecSQL()
                       this);
     TDatabase* db = Session->OpenDatabase(DatabaseName());
     try {
-        m_rowsAffected = db->Driver().ExecSQL(db->Directory(), m_sql->Text(), BoundParams());
+        m_rowsAffected =
+            db->Driver().ExecSQL(db->Directory(), m_sql->Text(), BoundParams(db->Driver()));
     } catch (const EDatabaseError& e) {
         DatabaseError(e, this);
     }

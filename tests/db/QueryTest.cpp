@@ -366,6 +366,142 @@ TEST_F(QueryTest, TablesNamedLikeKeywordsDoNotCaptureTheQuery)
     }
 }
 
+// Tables named like keywords work on both engines in every form a statement names them.
+TEST_P(QueryOnBothTest, TablesNamedLikeKeywordsWorkInEveryQueryForm)
+{
+    // One record each, named after its table.
+    for (const char* name : {"Order", "Select", "Group", "Table", "Where", "Null", "Values"})
+        MakePeople({QString::fromLatin1(name).toLower()}, QString::fromLatin1(name))->Close();
+    // ":Name" takes a name, ":Age" an age.
+    auto give = [](TQuery& q, const QString& name, int age) {
+        for (int i = 0; i < q.ParamCount(); ++i) {
+            TParam& p = q.Params(i);
+            if (p.Name == QLatin1String("Name"))
+                p.SetAsString(name);
+            else
+                p.SetAsInteger(age);
+        }
+    };
+    const struct
+    {
+        const char* sql;
+        QStringList names;
+    } cases[] = {
+        {"SELECT * FROM Order", {"order"}},
+        {"SELECT Name FROM Order.DB", {"order"}},
+        {"SELECT Name FROM \"Order\"", {"order"}},
+        {"SELECT COUNT(*) AS Name FROM Select", {"1"}},
+        {"SELECT Group.Name FROM Group", {"group"}},
+        {"SELECT Name FROM Table WHERE Name = :Name", {"table"}},
+        {"SELECT Name FROM Where WHERE Age = :Age", {"where"}},
+        {"SELECT Name FROM Null ORDER BY Name", {"null"}},
+        {"SELECT v.Name FROM Values AS v", {"values"}},
+        {"SELECT o.Name FROM Order o JOIN Select s ON s.Id = o.Id", {"order"}},
+        {"SELECT s.Name FROM Order.DB o, Select.DB s WHERE s.Id = o.Id AND o.Name = 'order'",
+         {"select"}},
+        {"SELECT g.Name FROM Group g, Table t WHERE t.Id = g.Id ORDER BY g.Name", {"group"}},
+        {"SELECT Name FROM Values WHERE Name IN (SELECT w.Name FROM Where w) OR Age = :Age",
+         {"values"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        auto q = Query(QString::fromLatin1(c.sql));
+        give(*q, QStringLiteral("table"), 20);
+        try {
+            q->Open();
+            EXPECT_EQ(Column(q.get(), QStringLiteral("Name")), c.names);
+        } catch (const EDatabaseError& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+    // Statements that change them.
+    const char* changes[] = {
+        "INSERT INTO Order (Name, Age) VALUES (:Name, :Age)",
+        "UPDATE Select SET Age = :Age WHERE Name = 'select'",
+        "DELETE FROM Null WHERE Age = 20",
+        "INSERT INTO Values (Name) SELECT Name FROM Group",
+    };
+    for (const char* sql : changes) {
+        SCOPED_TRACE(sql);
+        auto q = Query(QString::fromLatin1(sql));
+        give(*q, QStringLiteral("more"), 40);
+        try {
+            EXPECT_EQ(q->ExecSQL(), 1);
+        } catch (const EDatabaseError& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+    auto check = Query(QStringLiteral("SELECT Name FROM Order WHERE Age = 40"));
+    check->Open();
+    EXPECT_EQ(Column(check.get(), QStringLiteral("Name")), QStringList{"more"});
+    check = Query(QStringLiteral("SELECT COUNT(*) AS N FROM Null"));
+    check->Open();
+    EXPECT_EQ(check->FieldByName(QStringLiteral("N"))->AsInteger(), 0);
+    check = Query(QStringLiteral("SELECT Name FROM Values ORDER BY Name"));
+    check->Open();
+    EXPECT_EQ(Column(check.get(), QStringLiteral("Name")), (QStringList{"group", "values"}));
+    // A live query over one of them writes back to it.
+    auto live = Query(QStringLiteral("SELECT * FROM Where"));
+    live->SetRequestLive(true);
+    live->Open();
+    ASSERT_TRUE(live->CanModify());
+    live->Edit();
+    live->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("here"));
+    live->Post();
+    EXPECT_EQ(Name(OpenTable(QStringLiteral("Where")).get()), QStringLiteral("here"));
+}
+
+TEST_P(QueryOnBothTest, CommentsAndStringsDoNotUpsetParameters)
+{
+    MakePeople({"Ann", "Bob", "Cid"})->Close();
+    struct Case
+    {
+        QString sql;
+        QStringList params; // as the query lists them
+        QStringList names;
+    };
+    std::vector<Case> cases{
+        {"SELECT Name FROM People WHERE Name = :a /* it's */ OR Name = :b ORDER BY Name",
+         {"a", "b"},
+         {"Ann", "Cid"}},
+        {"SELECT Name FROM People -- it's :a\nWHERE Name = :b OR Name = ':a'", {"b"}, {"Cid"}},
+        {"SELECT Name /* :a */ FROM People WHERE Name IN (:b, 'it''s :a') "
+         "-- ? and :a",
+         {"b"},
+         {"Cid"}},
+        {"SELECT Name FROM People WHERE Name = :a OR Name = :a -- twice", {"a"}, {"Ann"}},
+    };
+    if (OnServer()) {
+        // The server's own: nested comments, dollar quotes, casts, escapes.
+        cases.push_back({"SELECT Name FROM People WHERE /* a /* it's */ :a */ Name = :b::text "
+                         "OR Name = $$it's :a$$ OR Name = E'\\':a'",
+                         {"a", "b"},
+                         {"Cid"}});
+        cases.push_back(
+            {"SELECT Name FROM People WHERE Name = $q$:a$q$ OR Name = :b", {}, {"Cid"}});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql.toStdString());
+        auto q = Query(c.sql);
+        QStringList listed;
+        for (int i = 0; i < q->ParamCount(); ++i)
+            listed << q->Params(i).Name;
+        // The query lists its parameters as files read them; the server binds what it reads.
+        if (!c.params.isEmpty())
+            EXPECT_EQ(listed, c.params);
+        if (q->FindParam(QStringLiteral("a")))
+            q->ParamByName(QStringLiteral("a")).SetAsString(QStringLiteral("Ann"));
+        if (q->FindParam(QStringLiteral("b")))
+            q->ParamByName(QStringLiteral("b")).SetAsString(QStringLiteral("Cid"));
+        try {
+            q->Open();
+            EXPECT_EQ(Column(q.get(), QStringLiteral("Name")), c.names);
+        } catch (const EDatabaseError& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+}
+
 // A result is read from its statement as it is walked: the walk, the counts and the bookmarks of
 // a result larger than one read-ahead are those of the whole result, for simple, distinct,
 // grouped and joined queries alike.

@@ -44,6 +44,21 @@ struct Dialect
     // The longest identifier the engine keeps whole, in bytes of UTF-8; 0: no limit.
     int maxNameLength = 0;
 
+    // How the engine reads the text its users write (SqlText.h). As given here, SQLite's.
+    // Block comments nest: "/* a /* b */ c */" is one comment.
+    bool nestedComments = false;
+    // "$$...$$" and "$tag$...$tag$" are strings, and "$1" a numbered parameter.
+    bool dollarQuotes = false;
+    // E'...' strings take backslash escapes (E'it\'s').
+    bool escapeStrings = false;
+    // "[name]" and "`name`" quote identifiers besides "\"name\"".
+    bool bracketQuotes = true;
+    // "@name" and "$name" are named parameters besides ":name", as SQLite reads them.
+    bool sigilParams = true;
+    // The placeholder mark numbered in order ("$%1": "$1", "$2", ...) before the engine gets a
+    // statement; empty: the engine takes the placeholder as it is.
+    QString numberedPlaceholder;
+
     // "x=?" (or "x IS ?") for a value; "x IS NULL" for a null, which binds nothing.
     QString Equals(const QString& expr, bool null) const;
 };

@@ -3,7 +3,7 @@
 #include "platform/db/postgres/Connection.h"
 
 #include "platform/db/Driver.h"
-#include "platform/db/keyset/Dialect.h"
+#include "platform/db/keyset/SqlText.h"
 #include "platform/db/keyset/WriteBack.h"
 
 #include <QCoreApplication>
@@ -29,27 +29,50 @@ QString Field(const PGresult* r, int code)
     return f ? QString::fromUtf8(f) : QString();
 }
 
+constexpr Oid TidOid = 27;
+
+// A row's place "(block,offset)" as two numbers, for comparing.
+std::pair<qint64, qint64> Tid(const Variant& v)
+{
+    const QStringList parts =
+        v.ToString().remove(QLatin1Char('(')).remove(QLatin1Char(')')).split(QLatin1Char(','));
+    return {parts.value(0).toLongLong(), parts.value(1).toLongLong()};
+}
+
+int CompareTids(const Variant& a, const Variant& b)
+{
+    const auto x = Tid(a), y = Tid(b);
+    return x < y ? -1 : (y < x ? 1 : 0);
+}
+
 } // namespace
 
-QString Number(const QString& sql)
+const keyset::Dialect& SqlDialect()
 {
-    QString out;
-    out.reserve(sql.size() + 16);
-    int n = 0;
-    for (int i = 0; i < sql.size(); ++i) {
-        const QChar c = sql[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const int close = int(sql.indexOf(c, i + 1));
-            const int end = close < 0 ? int(sql.size()) : close + 1;
-            out += sql.mid(i, end - i);
-            i = end - 1;
-        } else if (c == QLatin1Char('?')) {
-            out += QLatin1Char('$') + QString::number(++n);
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    static const keyset::Dialect dialect = [] {
+        keyset::Dialect d;
+        d.rowIdentity = QStringLiteral("ctid");
+        d.rowIdentityType = ftString;
+        d.rowIdentityEngineType = TidOid;
+        d.compareIdentity = &CompareTids;
+        // Case-insensitive is lower() under byte order, so ASCII letters only, as SQLite's
+        // NOCASE.
+        d.caseInsensitive = QStringLiteral("lower(%1)");
+        d.byteOrder = QStringLiteral(" COLLATE \"C\"");
+        d.paramsTakeColumnOrder = true;
+        d.nullsSortFirst = false;
+        d.nullSafeEquals = false;
+        d.lockClause = QStringLiteral(" FOR UPDATE");
+        d.maxNameLength = 63;
+        d.nestedComments = true;
+        d.dollarQuotes = true;
+        d.escapeStrings = true;
+        d.bracketQuotes = false;
+        d.sigilParams = false;
+        d.numberedPlaceholder = QStringLiteral("$%1");
+        return d;
+    }();
+    return dialect;
 }
 
 Connection::Connection(const QStringList& params)
@@ -166,7 +189,6 @@ Result Connection::Exec(const QString& sql, const Params& params, const QString&
             m_conn,
             QStringLiteral("SET lock_timeout = %1").arg(m_lockTimeout).toUtf8().constData()));
     }
-    const QByteArray text = Number(sql).toUtf8();
     std::vector<Oid> types;
     std::vector<const char*> values;
     std::vector<int> lengths, formats;
@@ -178,8 +200,11 @@ Result Connection::Exec(const QString& sql, const Params& params, const QString&
     }
     PGresult* r = nullptr;
     if (reused) {
-        auto it = m_prepared.find(text);
+        // Known by the statement as the cursor writes it: numbered once, when prepared.
+        const QByteArray key = sql.toUtf8();
+        auto it = m_prepared.find(key);
         if (it == m_prepared.end()) {
+            const QByteArray text = keyset::NumberPlaceholders(sql, SqlDialect()).toUtf8();
             if (m_prepared.size() >= 256) {
                 Result(PQexec(m_conn, "DEALLOCATE ALL"));
                 m_prepared.clear();
@@ -190,7 +215,7 @@ Result Connection::Exec(const QString& sql, const Params& params, const QString&
             if (PQresultStatus(made) != PGRES_COMMAND_OK)
                 Fail(made, label);
             PQclear(made);
-            it = m_prepared.emplace(text, name).first;
+            it = m_prepared.emplace(key, name).first;
         }
         r = PQexecPrepared(m_conn, it->second.constData(), int(params.size()), values.data(),
                            lengths.data(), formats.data(), 0);
@@ -202,6 +227,7 @@ Result Connection::Exec(const QString& sql, const Params& params, const QString&
             m_prepared.erase(it);
         }
     } else {
+        const QByteArray text = keyset::NumberPlaceholders(sql, SqlDialect()).toUtf8();
         r = PQexecParams(m_conn, text.constData(), int(params.size()), types.data(), values.data(),
                          lengths.data(), formats.data(), 0);
     }

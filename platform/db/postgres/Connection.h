@@ -6,6 +6,7 @@
 
 #include "platform/core/Variant.h"
 #include "platform/db/DB.h"
+#include "platform/db/keyset/Dialect.h"
 
 #include <QString>
 #include <QStringList>
@@ -54,8 +55,9 @@ private:
     std::shared_ptr<PGresult> m_r;
 };
 
-// Where "?" marks stand in SQL outside strings and quoted names, the server's "$1", "$2", ...
-QString Number(const QString& sql);
+// How the server's SQL differs: lower() under byte order ("C"), ctid, NULLS FIRST, FOR UPDATE;
+// nested comments, dollar quotes and "$1" parameters.
+const keyset::Dialect& SqlDialect();
 
 // One connection. Statements use "?" for their parameters.
 class Connection

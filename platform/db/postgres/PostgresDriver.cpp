@@ -126,6 +126,11 @@ public:
         return conn->Exec(s.sql, s.params, keyset::FirstLine(Sql)).Affected();
     }
 
+    QStringList ParamNames(const QString& Sql) const override
+    {
+        return keyset::ParamNames(Sql, SqlDialect());
+    }
+
 private:
     std::shared_ptr<Connection> Find(const QString& location) const
     {

@@ -66,22 +66,30 @@ bool OneTable(const std::vector<SqlToken>& t)
 
 ServerSql Rewrite(Connection& conn, const QString& sql, const std::vector<TQueryParam>& params)
 {
-    // Names with capitals, as tables and their columns were created (quoted) here.
-    QHash<QString, QString> names;
+    // Names with capitals, as tables and their columns were created (quoted) here; and every
+    // table's name, which a table named like a keyword ("Order") needs quoted too.
+    QHash<QString, QString> names, tables;
     const Result r =
         conn.Exec(QStringLiteral("SELECT c.relname, a.attname FROM pg_class c "
                                  "JOIN pg_namespace n ON n.oid = c.relnamespace "
                                  "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 "
                                  "AND NOT a.attisdropped WHERE n.nspname = current_schema() "
                                  "AND c.relkind IN ('r', 'v', 'm', 'p')"));
-    for (int row = 0; row < r.Rows(); ++row)
+    for (int row = 0; row < r.Rows(); ++row) {
+        tables.insert(r.Text(row, 0).toUpper(), r.Text(row, 0));
         for (int col = 0; col < 2; ++col) {
             const QString n = r.Text(row, col);
             if (n != n.toLower())
                 names.insert(n.toUpper(), n);
         }
+    }
     ServerSql out;
-    const std::vector<SqlToken> tokens = keyset::Tokenize(sql);
+    const std::vector<SqlToken> tokens = keyset::Tokenize(sql, SqlDialect());
+    const std::vector<bool> places = keyset::TablePlaces(tokens);
+    auto next = [&](size_t i, const char* symbol) {
+        return i + 1 < tokens.size() && keyset::IsSymbol(tokens[i + 1], symbol) &&
+               tokens[i + 1].begin == tokens[i].end;
+    };
     int copied = 0;
     for (size_t i = 0; i < tokens.size(); ++i) {
         const SqlToken& t = tokens[i];
@@ -102,13 +110,18 @@ ServerSql Rewrite(Connection& conn, const QString& sql, const std::vector<TQuery
         } else if (t.kind == SqlToken::Quoted &&
                    t.text.endsWith(QLatin1String(".DB"), Qt::CaseInsensitive)) {
             replacement = Quote(t.text.left(t.text.size() - 3));
-        } else if (t.kind == SqlToken::Word && !IsKeyword(t)) {
+        } else if (t.kind == SqlToken::Word) {
             // A name before "(" is a call, unless a table's columns follow it (INSERT INTO T (..)).
-            const bool call = i + 1 < tokens.size() && tokens[i + 1].text == QLatin1String("(") &&
-                              !(i > 0 && IsWord(tokens[i - 1], "INTO"));
-            const QString found = call ? QString() : names.value(t.text.toUpper());
-            const bool dotDb = i + 2 < tokens.size() && tokens[i + 1].text == QLatin1String(".") &&
-                               IsWord(tokens[i + 2], "DB") && tokens[i + 1].begin == t.end;
+            const bool call =
+                i + 1 < tokens.size() && keyset::IsSymbol(tokens[i + 1], "(") && !places[i];
+            const bool dotDb = next(i, ".") && i + 2 < tokens.size() && IsWord(tokens[i + 2], "DB");
+            // Where a table stands, and before ".DB" or a column ("Order.Name"), a name is a
+            // table's, keyword or not.
+            QString found;
+            if (!call && (places[i] || next(i, ".")))
+                found = tables.value(t.text.toUpper());
+            if (found.isEmpty() && !call && !IsKeyword(t))
+                found = names.value(t.text.toUpper());
             if (dotDb) {
                 replacement = Quote(found.isEmpty() ? t.text : found);
                 end = tokens[i + 2].end;
@@ -148,7 +161,7 @@ QueryCursor::QueryCursor(std::shared_ptr<Connection> conn, const QString& sql,
 
     // The one table all read columns come from, when the query is over one table.
     Oid source = 0;
-    bool oneSource = live && OneTable(keyset::Tokenize(m_query.sql));
+    bool oneSource = live && OneTable(keyset::Tokenize(m_query.sql, SqlDialect()));
     for (int c = 0; c < shape.Columns(); ++c)
         if (const Oid t = shape.SourceTable(c)) {
             oneSource = oneSource && (source == 0 || source == t);

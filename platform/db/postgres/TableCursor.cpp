@@ -14,48 +14,6 @@ namespace vyn::postgres {
 
 using keyset::Quote;
 
-namespace {
-
-constexpr Oid TidOid = 27;
-
-// A row's place "(block,offset)" as two numbers, for comparing.
-std::pair<qint64, qint64> Tid(const Variant& v)
-{
-    const QStringList parts =
-        v.ToString().remove(QLatin1Char('(')).remove(QLatin1Char(')')).split(QLatin1Char(','));
-    return {parts.value(0).toLongLong(), parts.value(1).toLongLong()};
-}
-
-int CompareTids(const Variant& a, const Variant& b)
-{
-    const auto x = Tid(a), y = Tid(b);
-    return x < y ? -1 : (y < x ? 1 : 0);
-}
-
-} // namespace
-
-const keyset::Dialect& SqlDialect()
-{
-    static const keyset::Dialect dialect = [] {
-        keyset::Dialect d;
-        d.rowIdentity = QStringLiteral("ctid");
-        d.rowIdentityType = ftString;
-        d.rowIdentityEngineType = TidOid;
-        d.compareIdentity = &CompareTids;
-        // Case-insensitive is lower() under byte order, so ASCII letters only, as SQLite's
-        // NOCASE.
-        d.caseInsensitive = QStringLiteral("lower(%1)");
-        d.byteOrder = QStringLiteral(" COLLATE \"C\"");
-        d.paramsTakeColumnOrder = true;
-        d.nullsSortFirst = false;
-        d.nullSafeEquals = false;
-        d.lockClause = QStringLiteral(" FOR UPDATE");
-        d.maxNameLength = 63;
-        return d;
-    }();
-    return dialect;
-}
-
 QString TableCursor::ServerIndexName(const QString& table, const QString& name)
 {
     return table + QLatin1Char('_') + name.trimmed();

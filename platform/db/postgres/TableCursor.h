@@ -13,9 +13,6 @@
 
 namespace vyn::postgres {
 
-// How the server's SQL differs: lower() under byte order ("C"), ctid, NULLS FIRST, FOR UPDATE.
-const keyset::Dialect& SqlDialect();
-
 class TableCursor : public TTableCursor
 {
 public:

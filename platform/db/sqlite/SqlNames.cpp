@@ -15,7 +15,8 @@ QueryConnection::QueryConnection(const QString& folder, const QString& sql,
                                  const std::vector<TQueryParam>& params)
     : m_conn(std::make_shared<Connection>(QStringLiteral(":memory:"), false, true, FirstLine(sql)))
 {
-    m_tokens = Tokenize(sql);
+    m_tokens = Tokenize(sql, SqlDialect());
+    m_tablePlaces = keyset::TablePlaces(m_tokens);
     QMap<QString, QString> files; // upper-case base name -> file
     const QDir dir(folder);
     for (const QFileInfo& fi : dir.entryInfoList(QDir::Files))
@@ -29,8 +30,14 @@ QueryConnection::QueryConnection(const QString& folder, const QString& sql,
         const SqlToken& t = m_tokens[i];
         if (t.kind != SqlToken::Word && t.kind != SqlToken::Quoted)
             continue;
-        if (!NamesFile(i))
+        if (!NamesFile(i)) {
+            // A table named like a keyword qualifies a column ("Order.Name") quoted.
+            if (Qualifies(i) && files.contains(t.text.toUpper())) {
+                rewritten += sql.mid(copied, t.begin - copied) + Quote(t.text);
+                copied = t.end;
+            }
             continue;
+        }
         QString base = t.text;
         int end = t.end;
         if (t.kind == SqlToken::Quoted &&
@@ -93,16 +100,23 @@ bool QueryConnection::NamesFile(size_t i) const
         return false;
     if (symbol(i + 1, ".") && !(i + 2 < m_tokens.size() && IsWord(m_tokens[i + 2], "DB")))
         return false;
-    if (t.kind == SqlToken::Quoted)
-        return true;
-    bool tablePlace = i > 0 && symbol(i - 1, ",");
-    for (const char* w : {"FROM", "JOIN", "INTO", "UPDATE", "TABLE"})
-        tablePlace |= i > 0 && IsWord(m_tokens[i - 1], w);
-    if (tablePlace)
+    if (t.kind == SqlToken::Quoted || m_tablePlaces[i])
         return true;
     // Elsewhere a call ("count(*)") or a keyword is never a file.
+    return !symbol(i + 1, "(") && !IsKeyword(t);
+}
+
+bool QueryConnection::IsKeyword(const SqlToken& t)
+{
     const QByteArray word = t.text.toUtf8();
-    return !symbol(i + 1, "(") && !sqlite3_keyword_check(word.constData(), int(word.size()));
+    return t.kind == SqlToken::Word && sqlite3_keyword_check(word.constData(), int(word.size()));
+}
+
+bool QueryConnection::Qualifies(size_t i) const
+{
+    return IsKeyword(m_tokens[i]) && i + 2 < m_tokens.size() &&
+           keyset::IsSymbol(m_tokens[i + 1], ".") && m_tokens[i + 1].begin == m_tokens[i].end &&
+           !(i > 0 && keyset::IsSymbol(m_tokens[i - 1], "."));
 }
 
 void QueryConnection::Attach(const QString& base, const QString& file)

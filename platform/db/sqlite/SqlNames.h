@@ -42,10 +42,15 @@ private:
     // Count.DB count(*)).
     bool NamesFile(size_t i) const;
 
+    // Whether the keyword at token i qualifies a name after it ("Order.Name").
+    bool Qualifies(size_t i) const;
+    static bool IsKeyword(const SqlToken& t);
+
     void Attach(const QString& base, const QString& file);
 
     std::shared_ptr<Connection> m_conn;
     std::vector<SqlToken> m_tokens;
+    std::vector<bool> m_tablePlaces;
     QString m_sql;
     QString m_label;
     std::vector<TQueryParam> m_params;
