@@ -1,0 +1,1 @@
+GSELECT * FROM People WHERE Name = ? /* it's */ OR Name = ?

@@ -1,0 +1,1 @@
+GDO $$ BEGIN ? $$; SELECT $tag$ a $$ b $tag$, ?, $1, $x, a$b$c, $t$ never

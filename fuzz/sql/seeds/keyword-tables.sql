@@ -1,0 +1,1 @@
+XSELECT o.Name, Order.Id FROM Order.DB o, Select s JOIN Group g ON g.Id = o.Id, Null WHERE Values = :v ORDER BY Name

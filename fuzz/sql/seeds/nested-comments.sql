@@ -1,0 +1,1 @@
+G/* a /* b /* c */ d */ e */ SELECT ? /* it's */ ? /* /* never closed

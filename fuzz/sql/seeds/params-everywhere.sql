@@ -1,0 +1,2 @@
+X:a@b$c?d :e::int SELECT :f FROM :g WHERE :h=:i -- :j
+'k:l' "m:n" [o:p] a[1:2] ?3 $$

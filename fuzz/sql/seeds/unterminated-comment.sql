@@ -1,0 +1,1 @@
+XSELECT ? /* never ' closed

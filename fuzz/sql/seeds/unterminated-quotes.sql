@@ -1,0 +1,1 @@
+XSELECT [abc ? `def
