@@ -214,6 +214,46 @@ TEST_P(WalkTest, EveryTypeNullAndBackWithTheKeyAndIndexesItWasMadeWith)
     }
 }
 
+// A NUL inside text: table files keep it whole; the server's text cannot hold one, so the post
+// is refused naming the field, and the edit is kept.
+TEST_P(WalkTest, ANulInsideTextIsKeptOnFilesAndRefusedOnTheServer)
+{
+    auto t = MakePeople({"Ann"});
+    const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    for (const QString field : {QStringLiteral("Name"), QStringLiteral("Rich")})
+        for (const bool append : {false, true}) {
+            SCOPED_TRACE(field.toStdString() + (append ? " appended" : " edited"));
+            append ? t->Append() : t->Edit();
+            t->FieldByName(field)->SetAsString(withNul);
+            if (!OnServer()) {
+                t->Post();
+                auto check = OpenTable();
+                ASSERT_TRUE(check->Locate(QStringLiteral("Id"),
+                                          {t->FieldByName(QStringLiteral("Id"))->AsVariant()}));
+                EXPECT_EQ(check->FieldByName(field)->AsString(), withNul);
+                continue;
+            }
+            QString message;
+            EXPECT_EQ(KindOf([&] { t->Post(); }, &message), dekInvalidValue);
+            EXPECT_TRUE(message.contains(QLatin1Char('\'') + field + QLatin1Char('\'')))
+                << qPrintable(message);
+            EXPECT_EQ(t->State(), append ? dsInsert : dsEdit);
+            EXPECT_EQ(t->FieldByName(field)->AsString(), withNul);
+            t->Cancel();
+        }
+    EXPECT_EQ(OpenTable()->RecordCount(), OnServer() ? 1 : 3);
+    if (OnServer()) {
+        // Nothing was cut and stored.
+        EXPECT_EQ(Walk(OpenTable().get()), QStringList{"Ann"});
+        // Nor bound into a query.
+        TQuery q(nullptr);
+        q.SetDatabaseName(Db());
+        q.SQL()->SetText(QStringLiteral("UPDATE People SET Name = :N"));
+        q.ParamByName(QStringLiteral("N")).SetAsString(withNul);
+        EXPECT_EQ(KindOf([&] { q.ExecSQL(); }), dekInvalidValue);
+    }
+}
+
 // --- The server only ------------------------------------------------------------------------
 
 namespace {

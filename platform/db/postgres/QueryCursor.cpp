@@ -105,6 +105,7 @@ ServerSql Rewrite(Connection& conn, const QString& sql, const std::vector<TQuery
                     QCoreApplication::translate("vyn::DB", "No value for parameter '%1'")
                         .arg(t.text),
                     dekSql);
+            CheckStorable(p->Name, p->Value);
             out.params.push_back(BindLoose(p->Value));
             replacement = QStringLiteral("?");
         } else if (t.kind == SqlToken::Quoted &&

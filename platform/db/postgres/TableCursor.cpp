@@ -265,6 +265,7 @@ void TableCursor::CheckUnchanged(const std::vector<Variant>& key,
 TBookmark TableCursor::Insert(std::vector<Variant>& Values)
 {
     CheckWritable();
+    CheckStorable(m_defs, Values);
     Refresh();
     keyset::Params params;
     const QString sql = keyset::InsertStatement(SqlDialect(), m_ref, m_defs, Values, params) +
@@ -287,6 +288,7 @@ TBookmark TableCursor::Update(const TBookmark& Key, const std::vector<Variant>& 
                               std::vector<Variant>& Values)
 {
     CheckWritable();
+    CheckStorable(m_defs, Values);
     Refresh();
     const std::vector<Variant> key = DecodeKey(Key);
     keyset::Params params;

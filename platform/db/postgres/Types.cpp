@@ -234,6 +234,43 @@ TFieldDef ResultColumn(const QString& name, Oid type, int modifier)
     return d;
 }
 
+namespace {
+
+bool HoldsNul(const Variant& v)
+{
+    if (v.Type() == TVarType::Bytes)
+        return v.ToBytes().contains('\0');
+    return v.Type() == TVarType::String && v.ToString().contains(QChar(0));
+}
+
+} // namespace
+
+void CheckStorable(const TFieldDefs& defs, const std::vector<Variant>& values)
+{
+    for (int i = 0; i < defs.Count() && size_t(i) < values.size(); ++i) {
+        const TFieldDef& d = defs.Items(i);
+        if ((d.DataType == ftString || d.DataType == ftMemo || d.DataType == ftFmtMemo) &&
+            HoldsNul(values[size_t(i)]))
+            throw EDatabaseError(
+                QCoreApplication::translate(
+                    "vyn::DB",
+                    "Field '%1' cannot hold the character NUL: the server's text has none")
+                    .arg(d.Name),
+                dekInvalidValue);
+    }
+}
+
+void CheckStorable(const QString& param, const Variant& value)
+{
+    if (value.Type() == TVarType::String && HoldsNul(value))
+        throw EDatabaseError(
+            QCoreApplication::translate(
+                "vyn::DB",
+                "Parameter '%1' cannot hold the character NUL: the server's text has none")
+                .arg(param),
+            dekInvalidValue);
+}
+
 Param Bind(const Variant& v, TFieldType type)
 {
     Param p;

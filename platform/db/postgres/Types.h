@@ -18,6 +18,12 @@ TFieldDef ParseColumn(const QString& name, const QString& type, bool notNull, bo
 // The field type of a result's column, by its type's id and modifier.
 TFieldDef ResultColumn(const QString& name, Oid type, int modifier);
 
+// Raises EDatabaseError (dekInvalidValue) naming the field when a text value holds the
+// character NUL, which the server's text cannot hold (libpq would cut the text there).
+void CheckStorable(const TFieldDefs& defs, const std::vector<Variant>& values);
+// The same for a query's parameter.
+void CheckStorable(const QString& param, const Variant& value);
+
 // A value bound for a column of the type.
 Param Bind(const Variant& v, TFieldType type);
 // Values as the keyset cursor binds them: by field type, or by the server's own type.
