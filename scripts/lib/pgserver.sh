@@ -5,6 +5,13 @@
 #   vyn_pg_start   starts it and exports VYN_PG_SOCKET (the socket's folder; user "vyn", database
 #                  "postgres"); prints why and fails when it cannot
 #   vyn_pg_stop    stops it and removes the folder; safe to call twice
+#
+# For tests that take a server away and bring it back (a server of their own: the others'
+# connections would go with it). They need only VYN_PG_SOCKET, so a test's own shell can run
+# them:
+#   vyn_pg_crash   stops it at once, as a crash does (pg_ctl -m immediate)
+#   vyn_pg_restart starts it again with the options it had
+#   vyn_pg_remove  stops it and removes its folder
 
 VYN_PG_DIR=""
 VYN_PG_BIN=""
@@ -59,4 +66,28 @@ vyn_pg_stop() {
   rm -rf "$VYN_PG_DIR"
   VYN_PG_DIR=""
   unset VYN_PG_SOCKET
+}
+
+# pg_ctl on the server in the folder VYN_PG_SOCKET names, as the user it runs as.
+vyn_pg_ctl() {
+  local dir=${VYN_PG_SOCKET:?VYN_PG_SOCKET names no server} bin as=()
+  bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+  [ "$(id -u)" -eq 0 ] && as=(runuser -u nobody --)
+  (cd "$dir" && "${as[@]}" "$bin/pg_ctl" -D "$dir/data" "$@")
+}
+
+vyn_pg_crash() {
+  vyn_pg_ctl -m immediate stop >/dev/null
+}
+
+# After a stop, "restart" starts the server with the options of its last start.
+vyn_pg_restart() {
+  vyn_pg_ctl -w -l "$VYN_PG_SOCKET/server.log" restart >/dev/null 2>&1 ||
+    { cat "$VYN_PG_SOCKET/server.log" >&2; return 1; }
+}
+
+vyn_pg_remove() {
+  local dir=${VYN_PG_SOCKET:?VYN_PG_SOCKET names no server}
+  [ -f "$dir/data/postmaster.pid" ] && vyn_pg_ctl -m immediate stop >/dev/null 2>&1
+  case "$dir" in /tmp/vyn-pg.*) rm -rf "$dir" ;; esac
 }

@@ -1,6 +1,7 @@
 #include "tests/db/DbFixture.h"
 
 #include <QDateTime>
+#include <QProcess>
 #include <functional>
 #include <libpq-fe.h>
 
@@ -275,6 +276,66 @@ protected:
     {
         RunOnServer(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
     }
+
+    // A server of the test's own (scripts/lib/pgserver.sh), which it may stop without taking
+    // the server of the tests that run beside it away; the test's tables go there.
+    void StartOwnServer()
+    {
+        own =
+            Script(QStringLiteral("vyn_pg_start >/dev/null && echo \"$VYN_PG_SOCKET\"")).trimmed();
+        ASSERT_FALSE(own.isEmpty());
+        TStringList params;
+        params.Add(QStringLiteral("SERVER NAME=") + own);
+        params.Add(QStringLiteral("USER NAME=vyn"));
+        params.Add(QStringLiteral("DATABASE NAME=postgres"));
+        Session->AddAlias(QStringLiteral("PgOwn"), QStringLiteral("POSTGRESQL"), &params);
+    }
+    // Stopped at once, as a crash stops it. The suite's servers do not wait for commits to reach
+    // the disk, so a checkpoint first keeps what was committed.
+    void CrashOwnServer()
+    {
+        const QByteArray conninfo =
+            QStringLiteral("host=%1 user=vyn dbname=postgres").arg(own).toUtf8();
+        PGconn* c = PQconnectdb(conninfo.constData());
+        PQclear(PQexec(c, "CHECKPOINT"));
+        PQfinish(c);
+        Script(QStringLiteral("vyn_pg_crash"));
+    }
+    void RestartOwnServer() { Script(QStringLiteral("vyn_pg_restart")); }
+    void TearDown() override
+    {
+        if (!own.isEmpty()) {
+            for (int i = Session->DatabaseCount(); i-- > 0;)
+                Session->Databases(i)->Close();
+            Script(QStringLiteral("vyn_pg_remove"));
+        }
+        BothEngines::TearDown();
+    }
+    QString Db() const override
+    {
+        return own.isEmpty() ? BothEngines::Db() : QStringLiteral("PgOwn");
+    }
+
+    QString own; // the socket folder of the test's own server
+
+private:
+    // Runs a command with scripts/lib/pgserver.sh and VYN_PG_SOCKET naming the test's own server;
+    // what it prints.
+    QString Script(const QString& command) const
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!own.isEmpty())
+            env.insert(QStringLiteral("VYN_PG_SOCKET"), own);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("bash"),
+                {QStringLiteral("-c"), QStringLiteral("source \"%1/scripts/lib/pgserver.sh\" && %2")
+                                           .arg(QStringLiteral(VYN_SOURCE_DIR), command)});
+        const bool finished = p.waitForFinished(120000);
+        EXPECT_TRUE(finished && p.exitCode() == 0)
+            << command.toStdString() << ": " << p.readAllStandardError().toStdString();
+        return QString::fromLocal8Bit(p.readAllStandardOutput());
+    }
 };
 
 INSTANTIATE_TEST_SUITE_P(, ServerTest, ::testing::Values(Engine::Server), EngineName);
@@ -365,6 +426,57 @@ TEST_P(ServerTest, ALostConnectionFailsClearlyAndTheRetryWorks)
     q.First();
     q.MoveBy(80);
     EXPECT_EQ(q.FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("P080"));
+}
+
+// The server itself gone, stopped at once as a crash stops it, mid-walk and mid-post: the first
+// call already says the connection is lost, the edit stays pending with the user's values, and
+// once the server is back the retry stores it exactly once.
+TEST_P(ServerTest, AServerCrashIsALostConnectionFromTheFirstCall)
+{
+    StartOwnServer();
+    QStringList names;
+    for (int i = 0; i < 100; ++i)
+        names << QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0'));
+    auto t = MakePeople(names);
+    t->MoveBy(63); // the last record of the first read
+    CrashOwnServer();
+    QString message;
+    EXPECT_EQ(KindOf([&] { t->Next(); }, &message), dekConnection) << qPrintable(message);
+    EXPECT_TRUE(message.contains(own)) << qPrintable(message);
+    EXPECT_EQ(KindOf([&] { t->Next(); }), dekConnection); // still down
+    RestartOwnServer();
+    t->Next();
+    EXPECT_EQ(Name(t.get()), QStringLiteral("P064"));
+
+    const struct
+    {
+        bool append;
+        const char* name;
+    } posts[] = {{false, "Kept"}, {true, "Added"}};
+    for (const auto& post : posts) {
+        SCOPED_TRACE(post.name);
+        post.append ? t->Append() : t->Edit();
+        t->FieldByName(QStringLiteral("Name"))->SetAsString(QLatin1String(post.name));
+        t->FieldByName(QStringLiteral("Age"))->SetAsInteger(500);
+        CrashOwnServer();
+        EXPECT_EQ(KindOf([&] { t->Post(); }, &message), dekConnection) << qPrintable(message);
+        EXPECT_EQ(KindOf([&] { t->Post(); }), dekConnection);
+        EXPECT_EQ(t->State(), post.append ? dsInsert : dsEdit);
+        EXPECT_EQ(Name(t.get()), QLatin1String(post.name));
+        EXPECT_EQ(t->FieldByName(QStringLiteral("Age"))->AsInteger(), 500);
+        RestartOwnServer();
+        t->Post();
+        EXPECT_EQ(t->State(), dsBrowse);
+    }
+    TQuery q(nullptr);
+    q.SetDatabaseName(Db());
+    q.SQL()->SetText(QStringLiteral("SELECT Name FROM People WHERE Age = 500 ORDER BY Name"));
+    q.Open();
+    QStringList stored;
+    for (; !q.Eof(); q.Next())
+        stored << q.FieldByName(QStringLiteral("Name"))->AsString();
+    EXPECT_EQ(stored, (QStringList{"Added", "Kept"}));
+    EXPECT_EQ(t->RecordCount(), 101);
 }
 
 TEST_P(ServerTest, ServerRefusalsAreClearErrors)

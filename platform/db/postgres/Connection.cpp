@@ -237,6 +237,18 @@ Result Connection::Exec(const QString& sql, const Params& params, const QString&
     Fail(r, label);
 }
 
+bool Connection::Lost(const QString& state)
+{
+    if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P0")))
+        return true;
+    // The server gives every error of its own a state. A failure without one is libpq's: after
+    // a crash the first statement fails so ("server closed the connection unexpectedly") while
+    // the connection may still count as made; reading from it tells.
+    if (m_conn && PQstatus(m_conn) == CONNECTION_OK && state.isEmpty())
+        PQconsumeInput(m_conn);
+    return !m_conn || PQstatus(m_conn) != CONNECTION_OK;
+}
+
 void Connection::Fail(PGresult* r, const QString& label)
 {
     Result owned(r); // freed however this ends
@@ -246,8 +258,7 @@ void Connection::Fail(PGresult* r, const QString& label)
     if (message.isEmpty())
         message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
     const QString what = label.isEmpty() ? QString() : label + QStringLiteral(": ");
-    if (PQstatus(m_conn) != CONNECTION_OK || state.startsWith(QLatin1String("08")) ||
-        state.startsWith(QLatin1String("57P0")))
+    if (Lost(state))
         throw EDatabaseError(
             QCoreApplication::translate("vyn::DB", "Lost the connection to server '%1': %2")
                 .arg(m_server, message),

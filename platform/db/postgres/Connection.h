@@ -97,6 +97,8 @@ private:
     void Open();
     void Prepare(); // the session's settings, after each connect
     void EnsureConnected();
+    // Whether a failure (with this SQLSTATE) lost the connection.
+    bool Lost(const QString& state);
 
     PGconn* m_conn = nullptr;
     std::vector<QByteArray> m_keys, m_values;
