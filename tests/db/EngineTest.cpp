@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <sqlite3.h>
 
@@ -432,4 +433,74 @@ TEST_F(EngineTest, MemosAreReadWhenAFieldAsks)
     EXPECT_EQ(t->RecordCount(), 149);
     EXPECT_EQ(Name(t.get()), QStringLiteral("P4"));
     EXPECT_EQ(rich->AsString(), QStringLiteral("memo of P4"));
+}
+
+// A table file with a damaged page: once a read has found the damage, every write to the file
+// raises the same error, and writes nothing, until the file is opened again.
+TEST_F(EngineTest, AfterADamagedPageIsFoundNoWriteGoesIntoTheFile)
+{
+    auto t = MakePeople({"Ann", "Bob", "Cid"});
+    t->Next();
+    t->Edit();
+    t->FieldByName(QStringLiteral("Rich"))->SetAsString(QString(20000, QLatin1Char('Q')));
+    t->Post();
+    t->Close();
+    // Bob's memo runs over pages of its own, each naming the next: the first one that names
+    // another now names a page the file does not have.
+    QFile file(dir.File(QStringLiteral("People.DB")));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const int pageSize = (uchar(bytes[16]) << 8) | uchar(bytes[17]);
+    bool damaged = false;
+    for (int at = 0; !damaged && at + pageSize <= bytes.size(); at += pageSize)
+        if (bytes.mid(at + 4, 100) == QByteArray(100, 'Q') &&
+            bytes.mid(at, 4) != QByteArray(4, 0)) {
+            bytes.replace(at, 4, QByteArray(4, '\x7F'));
+            damaged = true;
+        }
+    ASSERT_TRUE(damaged);
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+
+    t->Open();
+    auto isDamage = [](const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Kind(), dekConnection) << e.what();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("'People' is damaged"))) << e.what();
+            return true;
+        }
+        return false;
+    };
+    TField* rich = t->FieldByName(QStringLiteral("Rich"));
+    EXPECT_TRUE(rich->AsString().isEmpty()); // Ann's, whole
+    t->Next();
+    EXPECT_TRUE(isDamage([&] { rich->AsString(); }));
+    // Nothing else reads that page, yet no write goes into the file.
+    t->First();
+    t->Edit();
+    t->FieldByName(QStringLiteral("Age"))->SetAsInteger(99);
+    EXPECT_TRUE(isDamage([&] { t->Post(); }));
+    EXPECT_EQ(t->State(), dsEdit);
+    t->Cancel();
+    EXPECT_TRUE(isDamage([&] { t->Delete(); }));
+    EXPECT_TRUE(isDamage([&] { t->AddIndex(QStringLiteral("ByAge"), QStringLiteral("Age"), {}); }));
+    t->Append();
+    t->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Dee"));
+    EXPECT_TRUE(isDamage([&] { t->Post(); }));
+    t->Cancel();
+    t->Close();
+
+    auto again = OpenTable();
+    EXPECT_EQ(again->RecordCount(), 3);
+    EXPECT_EQ(again->FieldByName(QStringLiteral("Age"))->AsInteger(), 20);
+    again->UpdateIndexDefs();
+    EXPECT_EQ(again->IndexDefs()->Find(QStringLiteral("ByAge")), nullptr);
+    // Opened anew, the file takes writes that do not touch the damage.
+    again->Edit();
+    again->FieldByName(QStringLiteral("Age"))->SetAsInteger(99);
+    again->Post();
+    EXPECT_EQ(OpenTable()->FieldByName(QStringLiteral("Age"))->AsInteger(), 99);
 }

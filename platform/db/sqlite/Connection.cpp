@@ -47,14 +47,15 @@ int WaitForLock(void* connection, int count)
 
 // --- Statement -------------------------------------------------------------------------------
 
-Statement::Statement(sqlite3* db, const QString& sql, const QString& label) : m_label(label)
+Statement::Statement(sqlite3* db, const QString& sql, const QString& label, Connection* conn)
+    : m_label(label), m_conn(conn)
 {
     const QByteArray utf8 = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
-        FailOn(db, rc, label);
+        FailOn(db, rc, label, conn);
     }
 }
 
@@ -113,10 +114,23 @@ QString Statement::ColumnTable(int col) const
 
 void Statement::Fail(int rc) const
 {
-    FailOn(sqlite3_db_handle(m_stmt), rc, m_label);
+    FailOn(sqlite3_db_handle(m_stmt), rc, m_label, m_conn);
 }
 
-void FailOn(sqlite3* db, int rc, const QString& label)
+namespace {
+
+EDatabaseError DamagedError(int rc, const QString& label, const QString& code, const QString& text)
+{
+    return EDatabaseError(
+        (rc & 0xFF) == SQLITE_CORRUPT
+            ? QCoreApplication::translate("vyn::DB", "Table file '%1' is damaged").arg(label)
+            : QCoreApplication::translate("vyn::DB", "'%1' is not a table file").arg(label),
+        dekConnection, nullptr, code, text);
+}
+
+} // namespace
+
+void FailOn(sqlite3* db, int rc, const QString& label, Connection* conn)
 {
     // The engine's own code (extended) and text go with every error, for the log and the expert.
     const QString code = QString::number(rc);
@@ -130,8 +144,11 @@ void FailOn(sqlite3* db, int rc, const QString& label)
         throw keyset::LockedError(label, code, text);
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
-        throw fail(QCoreApplication::translate("vyn::DB", "'%1' is not a table file").arg(label),
-                   dekConnection);
+        if (conn && conn->m_damage == SQLITE_OK) {
+            conn->m_damage = rc;
+            conn->m_damageText = text;
+        }
+        throw DamagedError(rc, label, code, text);
     case SQLITE_READONLY:
         throw fail(QCoreApplication::translate("vyn::DB", "Table '%1' is read-only").arg(label),
                    dekReadOnly);
@@ -188,6 +205,12 @@ Connection::Connection(const QString& path, bool readOnly, bool create, const QS
         m_readOnly = true;
 }
 
+void Connection::CheckUndamaged() const
+{
+    if (m_damage != SQLITE_OK)
+        throw DamagedError(m_damage, m_label, QString::number(m_damage), m_damageText);
+}
+
 Connection::~Connection()
 {
     m_cache.clear();
@@ -218,7 +241,7 @@ StatementLease Connection::Prepare(const QString& sql)
         if (m_cache.size() > 64)
             for (auto e = m_cache.begin(); e != m_cache.end();)
                 e = e->second->m_leases > 0 ? std::next(e) : m_cache.erase(e);
-        it = m_cache.emplace(sql, std::make_unique<Statement>(m_db, sql, m_label)).first;
+        it = m_cache.emplace(sql, std::make_unique<Statement>(m_db, sql, m_label, this)).first;
     }
     Statement& s = *it->second;
     s.Rewind();

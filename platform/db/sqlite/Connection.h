@@ -19,15 +19,19 @@ namespace vyn::sqlite {
 
 using keyset::Quote;
 
-// Raises the EDatabaseError for an engine result code; label names the table or query.
-[[noreturn]] void FailOn(sqlite3* db, int rc, const QString& label);
+class Connection;
+
+// Raises the EDatabaseError for an engine result code; label names the table or query. A
+// damaged file marks the connection (when given) damaged.
+[[noreturn]] void FailOn(sqlite3* db, int rc, const QString& label, Connection* conn = nullptr);
 
 // A prepared statement. Bound values stay until ClearBindings; Rewind lets it run again.
 class Statement
 {
 public:
-    // Label names what the statement works on ("People") in the messages of its failures.
-    Statement(sqlite3* db, const QString& sql, const QString& label);
+    // Label names what the statement works on ("People") in the messages of its failures; a
+    // statement of a connection tells it of a damaged file.
+    Statement(sqlite3* db, const QString& sql, const QString& label, Connection* conn = nullptr);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -57,6 +61,7 @@ private:
 
     sqlite3_stmt* m_stmt = nullptr;
     QString m_label;
+    Connection* m_conn = nullptr;
     int m_leases = 0;
 };
 
@@ -109,6 +114,9 @@ public:
     sqlite3* Handle() const { return m_db; }
     bool ReadOnly() const { return m_readOnly; }
     const QString& Label() const { return m_label; }
+    // Once any statement found the file damaged, every write raises that error again until
+    // the file is opened anew: a write would go into pages the engine cannot trust.
+    void CheckUndamaged() const;
 
     // Prepared once and reused; handed out rewound and with no values bound. Only statements
     // without a lease are evicted when the cache grows.
@@ -126,9 +134,13 @@ public:
     static void SetLockWaitHook(LockWaitHook hook);
 
 private:
+    friend void FailOn(sqlite3* db, int rc, const QString& label, Connection* conn);
+
     sqlite3* m_db = nullptr;
     bool m_readOnly = false;
     QString m_label;
+    int m_damage = SQLITE_OK; // the code that found the file damaged
+    QString m_damageText;
     friend int WaitForLock(void* connection, int count);
     QElapsedTimer m_waitStarted; // of the current wait for a lock
     std::map<QString, std::unique_ptr<Statement>> m_cache;

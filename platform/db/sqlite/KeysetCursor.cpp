@@ -288,6 +288,7 @@ Key KeysetCursor::Decode(const TBookmark& bytes) const
 
 void KeysetCursor::CheckWritable() const
 {
+    m_conn->CheckUndamaged();
     if (ReadOnly())
         throw keyset::ReadOnlyError(m_label);
 }
