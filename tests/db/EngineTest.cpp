@@ -4,10 +4,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <sqlite3.h>
+#include <unistd.h>
 
 using namespace vyn;
 using namespace vyn::test;
@@ -503,4 +505,97 @@ TEST_F(EngineTest, AfterADamagedPageIsFoundNoWriteGoesIntoTheFile)
     again->FieldByName(QStringLiteral("Age"))->SetAsInteger(99);
     again->Post();
     EXPECT_EQ(OpenTable()->FieldByName(QStringLiteral("Age"))->AsInteger(), 99);
+}
+
+namespace {
+
+// Opens People in the folder: it reads, and it is writable only when its file and its folder
+// (where the journal goes) are.
+void CheckOpensAsItMayBeWritten(const QString& folder, bool writable)
+{
+    TTable t(nullptr);
+    t.SetDatabaseName(folder);
+    t.SetTableName(QStringLiteral("People"));
+    t.Open();
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("Ann"));
+    EXPECT_EQ(t.CanModify(), writable);
+    try {
+        t.Edit();
+        t.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Bob"));
+        t.Post();
+        EXPECT_TRUE(writable) << "posted";
+    } catch (const EDatabaseError& e) {
+        EXPECT_FALSE(writable) << e.what();
+        EXPECT_EQ(e.Kind(), dekReadOnly) << e.what();
+        EXPECT_EQ(t.State(), dsBrowse);
+    }
+}
+
+} // namespace
+
+// A table whose file, or whose folder, this user may not write opens read-only, rather than
+// posts failing later. Permissions bind no root, so as root the check runs as user nobody.
+TEST_F(EngineTest, ATableThatCannotBeWrittenOpensReadOnly)
+{
+    const QByteArray child = qgetenv("VYN_WRITABLE_CASE");
+    if (!child.isEmpty()) {
+        CheckOpensAsItMayBeWritten(QString::fromUtf8(child.mid(2)), child.startsWith('1'));
+        return;
+    }
+    const bool root = geteuid() == 0;
+    if (root && QStandardPaths::findExecutable(QStringLiteral("runuser")).isEmpty())
+        GTEST_SKIP() << "running as root without runuser: permissions cannot be checked";
+    const auto all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                     QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const auto readable = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                          QFileDevice::ExeOther;
+    const struct
+    {
+        const char* folder;
+        QFileDevice::Permissions folderMode, fileMode;
+        bool writable;
+    } cases[] = {
+        {"read-only folder", readable, all, false},
+        {"read-only file", all, readable, false},
+        {"both writable", all, all, true},
+    };
+    QFile::setPermissions(dir.Path(), QFile::permissions(dir.Path()) | QFileDevice::ExeOther);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString folder = dir.File(QString::fromLatin1(c.folder));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        TTable t(nullptr);
+        t.SetDatabaseName(folder);
+        t.SetTableName(QStringLiteral("People"));
+        t.FieldDefs().Add(QStringLiteral("Name"), ftString, 20);
+        t.CreateTable();
+        t.Open();
+        t.Append();
+        t.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Ann"));
+        t.Post();
+        t.Close();
+        ASSERT_TRUE(QFile::setPermissions(folder + QStringLiteral("/People.DB"), c.fileMode));
+        ASSERT_TRUE(QFile::setPermissions(folder, c.folderMode));
+        if (!root) {
+            CheckOpensAsItMayBeWritten(folder, c.writable);
+        } else {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("VYN_WRITABLE_CASE"),
+                       QStringLiteral("%1;%2").arg(c.writable ? 1 : 0).arg(folder));
+            p.setProcessEnvironment(env);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.setWorkingDirectory(QDir::tempPath());
+            p.start(QStringLiteral("runuser"),
+                    {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+                     QCoreApplication::applicationFilePath(),
+                     QStringLiteral(
+                         "--gtest_filter=EngineTest.ATableThatCannotBeWrittenOpensReadOnly")});
+            const bool finished = p.waitForFinished(60000);
+            const QByteArray out = p.readAll();
+            EXPECT_TRUE(finished && p.exitCode() == 0 && out.contains("[  PASSED  ] 1 test"))
+                << out.toStdString();
+        }
+        QFile::setPermissions(folder, all); // so that the folder can be removed
+    }
 }

@@ -201,7 +201,11 @@ Connection::Connection(const QString& path, bool readOnly, bool create, const QS
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_handler(m_db, &WaitForLock, this);
-    if (!m_readOnly && !QFileInfo(path).isWritable() && QFileInfo::exists(path))
+    // A file we may not write, or one in a folder where its journal cannot be made, is read
+    // only: every write would fail.
+    const QFileInfo info(path);
+    if (!m_readOnly && info.exists() &&
+        (!info.isWritable() || !QFileInfo(info.absolutePath()).isWritable()))
         m_readOnly = true;
 }
 
