@@ -1,6 +1,8 @@
 #include "tests/db/DbFixture.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <sqlite3.h>
 
 using namespace vyn;
 using namespace vyn::test;
@@ -500,6 +502,71 @@ TEST_P(QueryOnBothTest, CommentsAndStringsDoNotUpsetParameters)
             ADD_FAILURE() << e.what();
         }
     }
+}
+
+// A statement that waits in vain for another user's lock names the tables it reaches, not itself.
+TEST_P(QueryOnBothTest, ALockedTableOfAQueryIsNamedInTheMessage)
+{
+    MakePeople({"Ann"})->Close();
+    MakeOrders({{1, "pen"}})->Close();
+    SetLockTimeoutMs(50);
+    // Another user holds both tables.
+    std::vector<sqlite3*> files;
+    TDatabase other(nullptr);
+    auto onOther = [&](const char* sql) {
+        TQuery q(nullptr);
+        q.SetDatabaseName(QStringLiteral("Other"));
+        q.SQL()->SetText(QString::fromLatin1(sql));
+        q.ExecSQL();
+    };
+    if (OnServer()) {
+        other.SetDatabaseName(QStringLiteral("Other"));
+        other.SetAliasName(QStringLiteral("PgTest"));
+        onOther("BEGIN");
+        onOther("LOCK TABLE People, Orders IN ACCESS EXCLUSIVE MODE");
+    } else {
+        for (const char* file : {"People.DB", "Orders.DB"}) {
+            files.push_back(nullptr);
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(dir.File(QLatin1String(file))).constData(),
+                                   &files.back()),
+                      SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(files.back(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+        }
+    }
+    const struct
+    {
+        const char* sql;
+        bool exec;
+        const char* says;
+    } cases[] = {
+        {"SELECT Name FROM People\nWHERE Age > :A", false, "Table 'People' is locked"},
+        {"UPDATE People SET Age = :A", true, "Table 'People' is locked"},
+        // Files are found locked one by one, the server's tables together.
+        {"SELECT p.Name FROM People p JOIN Orders o ON o.PersonId = p.Id WHERE o.Id > :A", false,
+         OnServer() ? "One of the tables 'People', 'Orders' is locked"
+                    : "Table 'People' is locked"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        auto q = Query(QString::fromLatin1(c.sql));
+        q->ParamByName(QStringLiteral("A")).SetAsInteger(1);
+        try {
+            c.exec ? void(q->ExecSQL()) : q->Open();
+            ADD_FAILURE() << "not locked";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Kind(), dekLocked) << e.what();
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.says))) << e.what();
+            EXPECT_FALSE(e.Message().contains(QLatin1String(c.exec ? "UPDATE" : "SELECT")))
+                << e.what();
+        }
+    }
+    if (OnServer())
+        onOther("ROLLBACK");
+    for (sqlite3* f : files)
+        sqlite3_close(f);
+    auto q = Query(QStringLiteral("UPDATE People SET Age = 1"));
+    EXPECT_EQ(q->ExecSQL(), 1);
 }
 
 // A result is read from its statement as it is walked: the walk, the counts and the bookmarks of

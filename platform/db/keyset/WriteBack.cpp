@@ -86,6 +86,30 @@ EDatabaseError LockedError(const QString& label, QString nativeCode, QString nat
         dekLocked, nullptr, std::move(nativeCode), std::move(nativeText));
 }
 
+EDatabaseError QueryLockedError(const QString& statement, const QStringList& tables,
+                                QString nativeCode, QString nativeText)
+{
+    if (tables.size() == 1)
+        return LockedError(tables.first(), std::move(nativeCode), std::move(nativeText));
+    const QString wait = QString::number(LockTimeoutMs());
+    QString message;
+    if (tables.isEmpty()) {
+        message = QCoreApplication::translate(
+                      "vyn::DB", "A table of '%1' is locked by another user; gave up after %2 ms")
+                      .arg(statement, wait);
+    } else {
+        QStringList quoted;
+        for (const QString& t : tables)
+            quoted << QLatin1Char('\'') + t + QLatin1Char('\'');
+        message =
+            QCoreApplication::translate(
+                "vyn::DB", "One of the tables %1 is locked by another user; gave up after %2 ms")
+                .arg(quoted.join(QStringLiteral(", ")), wait);
+    }
+    return EDatabaseError(message, dekLocked, nullptr, std::move(nativeCode),
+                          std::move(nativeText));
+}
+
 void CheckNewTable(const Dialect& sql, const QString& tableName, const TFieldDefs& defs,
                    std::initializer_list<const char*> reserved)
 {

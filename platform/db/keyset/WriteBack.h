@@ -32,6 +32,9 @@ void CheckUnchanged(const std::vector<Variant>* now, const std::vector<Variant>&
 // The errors of a table that cannot be written, and of one another user holds locked.
 EDatabaseError ReadOnlyError(const QString& label);
 EDatabaseError LockedError(const QString& label, QString nativeCode = {}, QString nativeText = {});
+// The same for a statement (named by its first line) over these tables: it names the tables.
+EDatabaseError QueryLockedError(const QString& statement, const QStringList& tables,
+                                QString nativeCode = {}, QString nativeText = {});
 
 // Raises the error of a table that cannot be made with these fields: none, or one named like
 // the engine's own column of a row (reserved), or longer than the engine keeps.

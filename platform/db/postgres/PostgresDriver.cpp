@@ -123,7 +123,7 @@ public:
     {
         std::shared_ptr<Connection> conn = Find(Folder);
         const ServerSql s = Rewrite(*conn, Sql, Params);
-        return conn->Exec(s.sql, s.params, keyset::FirstLine(Sql)).Affected();
+        return ExecStatement(*conn, s.sql, s.params, keyset::FirstLine(Sql), s.tables).Affected();
     }
 
     QStringList ParamNames(const QString& Sql) const override

@@ -4,6 +4,7 @@
 
 #include "platform/db/keyset/Key.h"
 #include "platform/db/keyset/SqlText.h"
+#include "platform/db/keyset/WriteBack.h"
 #include "platform/db/postgres/Types.h"
 
 #include <QCoreApplication>
@@ -90,6 +91,11 @@ ServerSql Rewrite(Connection& conn, const QString& sql, const std::vector<TQuery
         return i + 1 < tokens.size() && keyset::IsSymbol(tokens[i + 1], symbol) &&
                tokens[i + 1].begin == tokens[i].end;
     };
+    // A table named by the statement, for the messages of its locks.
+    auto reaches = [&](const QString& table) {
+        if (tables.contains(table.toUpper()) && !out.tables.contains(table, Qt::CaseInsensitive))
+            out.tables << tables.value(table.toUpper());
+    };
     int copied = 0;
     for (size_t i = 0; i < tokens.size(); ++i) {
         const SqlToken& t = tokens[i];
@@ -111,6 +117,9 @@ ServerSql Rewrite(Connection& conn, const QString& sql, const std::vector<TQuery
         } else if (t.kind == SqlToken::Quoted &&
                    t.text.endsWith(QLatin1String(".DB"), Qt::CaseInsensitive)) {
             replacement = Quote(t.text.left(t.text.size() - 3));
+            reaches(t.text.left(t.text.size() - 3));
+        } else if (t.kind == SqlToken::Quoted && places[i]) {
+            reaches(t.text);
         } else if (t.kind == SqlToken::Word) {
             // A name before "(" is a call, unless a table's columns follow it (INSERT INTO T (..)).
             const bool call =
@@ -123,6 +132,8 @@ ServerSql Rewrite(Connection& conn, const QString& sql, const std::vector<TQuery
                 found = tables.value(t.text.toUpper());
             if (found.isEmpty() && !call && !IsKeyword(t))
                 found = names.value(t.text.toUpper());
+            if (places[i] || dotDb)
+                reaches(found.isEmpty() ? t.text : found);
             if (dotDb) {
                 replacement = Quote(found.isEmpty() ? t.text : found);
                 end = tokens[i + 2].end;
@@ -143,6 +154,18 @@ ServerSql Rewrite(Connection& conn, const QString& sql, const std::vector<TQuery
     }
     out.sql += sql.mid(copied);
     return out;
+}
+
+Result ExecStatement(Connection& conn, const QString& sql, const Params& params,
+                     const QString& label, const QStringList& tables)
+{
+    try {
+        return conn.Exec(sql, params, label);
+    } catch (const EDatabaseError& e) {
+        if (e.Kind() != dekLocked)
+            throw;
+        throw keyset::QueryLockedError(label, tables, e.NativeCode(), e.NativeText());
+    }
 }
 
 QueryCursor::QueryCursor(std::shared_ptr<Connection> conn, const QString& sql,
@@ -266,9 +289,10 @@ void QueryCursor::Declare()
     if (m_epoch == m_conn->Epoch())
         m_conn->Exec(QStringLiteral("CLOSE %1").arg(Quote(m_name)), {}, m_label);
     // Held past its transaction, so the result stays readable while the connection writes.
-    m_conn->Exec(
+    ExecStatement(
+        *m_conn,
         QStringLiteral("DECLARE %1 SCROLL CURSOR WITH HOLD FOR %2").arg(Quote(m_name), sql), params,
-        m_label);
+        m_label, m_query.tables);
     m_epoch = m_conn->Epoch();
     m_total = -1;
     m_window.clear();

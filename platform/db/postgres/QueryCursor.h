@@ -18,8 +18,13 @@ struct ServerSql
 {
     QString sql;
     Params params;
+    QStringList tables; // the tables it names, as the server has them
 };
 ServerSql Rewrite(Connection& conn, const QString& sql, const std::vector<TQueryParam>& params);
+// Runs a statement of the user's (label: its first line); a lock it waits for in vain names the
+// tables it reaches.
+Result ExecStatement(Connection& conn, const QString& sql, const Params& params,
+                     const QString& label, const QStringList& tables);
 
 class QueryCursor : public TTableCursor
 {

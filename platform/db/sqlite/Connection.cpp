@@ -141,6 +141,8 @@ void FailOn(sqlite3* db, int rc, const QString& label, Connection* conn)
     switch (rc & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
+        if (conn && conn->m_tables)
+            throw keyset::QueryLockedError(label, *conn->m_tables, code, text);
         throw keyset::LockedError(label, code, text);
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:

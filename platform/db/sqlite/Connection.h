@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 
 namespace vyn::sqlite {
@@ -117,6 +118,8 @@ public:
     // Once any statement found the file damaged, every write raises that error again until
     // the file is opened anew: a write would go into pages the engine cannot trust.
     void CheckUndamaged() const;
+    // The tables a query's connection reaches: a lock names them, not the statement.
+    void SetTables(const QStringList& tables) { m_tables = tables; }
 
     // Prepared once and reused; handed out rewound and with no values bound. Only statements
     // without a lease are evicted when the cache grows.
@@ -141,6 +144,7 @@ private:
     QString m_label;
     int m_damage = SQLITE_OK; // the code that found the file damaged
     QString m_damageText;
+    std::optional<QStringList> m_tables;
     friend int WaitForLock(void* connection, int count);
     QElapsedTimer m_waitStarted; // of the current wait for a lock
     std::map<QString, std::unique_ptr<Statement>> m_cache;

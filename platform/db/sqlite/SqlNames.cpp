@@ -15,6 +15,7 @@ QueryConnection::QueryConnection(const QString& folder, const QString& sql,
                                  const std::vector<TQueryParam>& params)
     : m_conn(std::make_shared<Connection>(QStringLiteral(":memory:"), false, true, FirstLine(sql)))
 {
+    m_conn->SetTables({});
     m_tokens = Tokenize(sql, SqlDialect());
     m_tablePlaces = keyset::TablePlaces(m_tokens);
     QMap<QString, QString> files; // upper-case base name -> file
@@ -64,7 +65,7 @@ QueryConnection::QueryConnection(const QString& folder, const QString& sql,
 
 std::unique_ptr<Statement> QueryConnection::Prepare(const QString& sql)
 {
-    auto st = std::make_unique<Statement>(m_conn->Handle(), sql, m_label);
+    auto st = std::make_unique<Statement>(m_conn->Handle(), sql, m_label, m_conn.get());
     for (int i = 1; i <= st->ParamCount(); ++i) {
         const QString name = st->ParamName(i);
         auto it = std::find_if(m_params.begin(), m_params.end(), [&](const TQueryParam& p) {
@@ -126,6 +127,9 @@ void QueryConnection::Attach(const QString& base, const QString& file)
     if (m_attached.size() >= 10)
         throw EDatabaseError(
             QCoreApplication::translate("vyn::DB", "A query can reach at most 10 tables"), dekSql);
+    // Attaching reads the file, so it may find it locked already.
+    m_tableNames << QFileInfo(file).completeBaseName();
+    m_conn->SetTables(m_tableNames);
     StatementLease s = m_conn->Prepare(QStringLiteral("ATTACH DATABASE ? AS %1").arg(Quote(base)));
     s->Bind(1, Variant(file), ftString);
     s->Step();

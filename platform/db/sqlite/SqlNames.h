@@ -55,6 +55,7 @@ private:
     QString m_label;
     std::vector<TQueryParam> m_params;
     QMap<QString, QString> m_attached;
+    QStringList m_tableNames; // of the files attached, for messages
 };
 
 } // namespace vyn::sqlite
