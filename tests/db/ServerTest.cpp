@@ -359,6 +359,7 @@ TEST_P(ServerTest, WrongConnectionParametersRaiseNamingTheServer)
         {"DATABASE NAME", QStringLiteral("nodb"), "nodb"},
         {"USER NAME", QStringLiteral("nobody_here"), "nobody_here"},
         {"PASSWORD", QStringLiteral("wrong"), "password authentication failed"},
+        {"SCHEMA NAME", QStringLiteral("no_such_schema"), "schema 'no_such_schema' does not exist"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.param);
@@ -377,6 +378,26 @@ TEST_P(ServerTest, WrongConnectionParametersRaiseNamingTheServer)
             << qPrintable(message);
         EXPECT_TRUE(message.contains(QLatin1String(c.says))) << qPrintable(message);
         EXPECT_FALSE(db.Connected());
+    }
+    // The schema dropped while connected: a table of it cannot be opened, for the same reason.
+    {
+        const QString gone = schema + QStringLiteral("_gone");
+        RunOnServer(QStringLiteral("CREATE SCHEMA %1").arg(gone));
+        auto params = ServerParams(gone);
+        Session->AddAlias(QStringLiteral("PgGone"), QStringLiteral("POSTGRESQL"), params.get());
+        TTable t(nullptr);
+        t.SetDatabaseName(QStringLiteral("PgGone"));
+        t.SetTableName(QStringLiteral("People"));
+        EXPECT_EQ(KindOf([&] { t.Open(); }), dekNotFound);
+        RunOnServer(QStringLiteral("DROP SCHEMA %1").arg(gone));
+        t.FieldDefs().Add(QStringLiteral("Name"), ftString, 20);
+        for (const auto& action :
+             std::vector<std::function<void()>>{[&] { t.Open(); }, [&] { t.CreateTable(); }}) {
+            QString message;
+            EXPECT_EQ(KindOf(action, &message), dekConnection);
+            EXPECT_TRUE(message.contains(QStringLiteral("schema '%1' does not exist").arg(gone)))
+                << qPrintable(message);
+        }
     }
     // The login given with the database, over the alias's.
     TDatabase db(nullptr);

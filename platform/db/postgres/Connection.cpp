@@ -2,6 +2,7 @@
 
 #include "platform/db/postgres/Connection.h"
 
+#include "platform/core/ScopeGuard.h"
 #include "platform/db/Driver.h"
 #include "platform/db/keyset/SqlText.h"
 #include "platform/db/keyset/WriteBack.h"
@@ -132,16 +133,46 @@ void Connection::Open()
     // The server's notices ("table does not exist, skipping") are no failures; nobody reads them.
     PQsetNoticeProcessor(
         m_conn, [](void*, const char*) {}, nullptr);
+    auto unmade = Finally([this] {
+        PQfinish(m_conn);
+        m_conn = nullptr;
+    });
     Prepare();
+    unmade.Dismiss();
 }
 
 void Connection::Prepare()
 {
     m_lockTimeout = -1;
     Exec(QStringLiteral("SET DateStyle = 'ISO, YMD'"));
-    if (!m_schema.isEmpty())
-        Exec(QStringLiteral("SELECT set_config('search_path', ?, false)"),
-             {Param{keyset::Quote(m_schema).toUtf8(), false, 25, false}});
+    if (m_schema.isEmpty())
+        return;
+    // A schema that is not there is the alias's mistake, not any statement's.
+    CheckSchema();
+    Exec(QStringLiteral("SELECT set_config('search_path', ?, false)"),
+         {Param{keyset::Quote(m_schema).toUtf8(), false, 25, false}});
+}
+
+void Connection::CheckSchema()
+{
+    if (!m_schema.isEmpty() && !SchemaExists())
+        throw NoSchema();
+}
+
+bool Connection::SchemaExists()
+{
+    return Exec(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"),
+                {Param{m_schema.toUtf8(), false, 25, false}})
+               .Rows() > 0;
+}
+
+EDatabaseError Connection::NoSchema() const
+{
+    return EDatabaseError(
+        QCoreApplication::translate("vyn::DB",
+                                    "Cannot connect to server '%1': schema '%2' does not exist")
+            .arg(m_server, m_schema),
+        dekConnection, nullptr, QStringLiteral("3F000"));
 }
 
 void Connection::EnsureConnected()
@@ -263,6 +294,14 @@ void Connection::Fail(PGresult* r, const QString& label)
             QCoreApplication::translate("vyn::DB", "Lost the connection to server '%1': %2")
                 .arg(m_server, message),
             dekConnection, nullptr, state, message);
+    // The alias's schema dropped while connected. A statement of the user's may name another
+    // one: outside a transaction that is asked; ours name no other.
+    if (state == QLatin1String("3F000") && !m_schema.isEmpty() &&
+        (PQtransactionStatus(m_conn) != PQTRANS_IDLE || !SchemaExists())) {
+        EDatabaseError e = NoSchema();
+        e.SetNative(state, message);
+        throw e;
+    }
     if (state == QLatin1String("55P03") || state == QLatin1String("40P01"))
         throw keyset::LockedError(label, state, message);
     const QString text = message; // the server's own, before ours is made of it

@@ -87,6 +87,8 @@ public:
     bool IsOpen() const;
     // The schema tables are created in and looked for.
     QString Schema();
+    // Raises EDatabaseError (dekConnection) naming the alias's schema when it is not there.
+    void CheckSchema();
 
     // Raises the EDatabaseError for a failed result, or for a connection gone.
     [[noreturn]] void Fail(PGresult* r, const QString& label);
@@ -96,6 +98,8 @@ public:
 private:
     void Open();
     void Prepare(); // the session's settings, after each connect
+    bool SchemaExists();
+    EDatabaseError NoSchema() const;
     void EnsureConnected();
     // Whether a failure (with this SQLSTATE) lost the connection.
     bool Lost(const QString& state);

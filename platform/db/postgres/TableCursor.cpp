@@ -24,10 +24,12 @@ TableCursor::TableCursor(std::shared_ptr<Connection> conn, const QString& tableN
       m_readOnly(readOnly)
 {
     m_ref = Quote(m_conn->Schema()) + QLatin1Char('.') + Quote(m_table);
-    if (Exec(QStringLiteral("SELECT to_regclass(?)"), {{Variant(m_ref), ftString}}).IsNull(0, 0))
+    if (Exec(QStringLiteral("SELECT to_regclass(?)"), {{Variant(m_ref), ftString}}).IsNull(0, 0)) {
+        m_conn->CheckSchema(); // the schema gone with it
         throw EDatabaseError(
             QCoreApplication::translate("vyn::DB", "Table '%1' does not exist").arg(m_label),
             dekNotFound);
+    }
     const Result cols = Exec(
         QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
                        "a.attidentity <> '', coalesce(co.collname, '') FROM pg_attribute a "
