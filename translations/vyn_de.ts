@@ -447,6 +447,30 @@
         <source>Table &apos;%1&apos;: index name &apos;%2&apos; is too long (the engine keeps %3 bytes of &apos;%4&apos;)</source>
         <translation>Tabelle &apos;%1&apos;: Der Indexname &apos;%2&apos; ist zu lang (die Datenbank behält %3 Bytes von &apos;%4&apos;)</translation>
     </message>
+    <message>
+        <source>A table of &apos;%1&apos; is locked by another user; gave up after %2 ms</source>
+        <translation>Eine Tabelle von &apos;%1&apos; ist von einem anderen Benutzer gesperrt; nach %2 ms aufgegeben</translation>
+    </message>
+    <message>
+        <source>One of the tables %1 is locked by another user; gave up after %2 ms</source>
+        <translation>Eine der Tabellen %1 ist von einem anderen Benutzer gesperrt; nach %2 ms aufgegeben</translation>
+    </message>
+    <message>
+        <source>Cannot connect to server &apos;%1&apos;: schema &apos;%2&apos; does not exist</source>
+        <translation>Verbindung zum Server &apos;%1&apos; nicht möglich: Das Schema &apos;%2&apos; existiert nicht</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; cannot hold the character NUL: the server&apos;s text has none</source>
+        <translation>Feld &apos;%1&apos; kann das Zeichen NUL nicht aufnehmen: Text auf dem Server kennt es nicht</translation>
+    </message>
+    <message>
+        <source>Parameter &apos;%1&apos; cannot hold the character NUL: the server&apos;s text has none</source>
+        <translation>Parameter &apos;%1&apos; kann das Zeichen NUL nicht aufnehmen: Text auf dem Server kennt es nicht</translation>
+    </message>
+    <message>
+        <source>Table file &apos;%1&apos; is damaged</source>
+        <translation>Die Tabellendatei &apos;%1&apos; ist beschädigt</translation>
+    </message>
 </context>
 <context>
     <name>vyn::Exception</name>

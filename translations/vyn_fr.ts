@@ -447,6 +447,30 @@
         <source>Table &apos;%1&apos;: index name &apos;%2&apos; is too long (the engine keeps %3 bytes of &apos;%4&apos;)</source>
         <translation>Table &apos;%1&apos; : le nom d&apos;index &apos;%2&apos; est trop long (le moteur garde %3 octets de &apos;%4&apos;)</translation>
     </message>
+    <message>
+        <source>A table of &apos;%1&apos; is locked by another user; gave up after %2 ms</source>
+        <translation>Une table de &apos;%1&apos; est verrouillée par un autre utilisateur ; abandon après %2 ms</translation>
+    </message>
+    <message>
+        <source>One of the tables %1 is locked by another user; gave up after %2 ms</source>
+        <translation>L&apos;une des tables %1 est verrouillée par un autre utilisateur ; abandon après %2 ms</translation>
+    </message>
+    <message>
+        <source>Cannot connect to server &apos;%1&apos;: schema &apos;%2&apos; does not exist</source>
+        <translation>Impossible de se connecter au serveur &apos;%1&apos; : le schéma &apos;%2&apos; n&apos;existe pas</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; cannot hold the character NUL: the server&apos;s text has none</source>
+        <translation>Le champ &apos;%1&apos; ne peut pas contenir le caractère NUL : le texte du serveur n&apos;en a pas</translation>
+    </message>
+    <message>
+        <source>Parameter &apos;%1&apos; cannot hold the character NUL: the server&apos;s text has none</source>
+        <translation>Le paramètre &apos;%1&apos; ne peut pas contenir le caractère NUL : le texte du serveur n&apos;en a pas</translation>
+    </message>
+    <message>
+        <source>Table file &apos;%1&apos; is damaged</source>
+        <translation>Le fichier de table &apos;%1&apos; est endommagé</translation>
+    </message>
 </context>
 <context>
     <name>vyn::Exception</name>
