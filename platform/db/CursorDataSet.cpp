@@ -194,7 +194,7 @@ void TCursorDataSet::InternalDelete(const TRecordBuffer& Buffer)
 
 void TCursorDataSet::InternalRefresh()
 {
-    m_cursor->Refresh();
+    m_cursor->Requery();
 }
 
 void TCursorDataSet::InternalLoadDeferred(TRecordBuffer& Buffer)

@@ -76,6 +76,9 @@ public:
     virtual void Delete(const TBookmark& Key, const std::vector<Variant>& Original) = 0;
     // Forgets anything read ahead, so the next fetch sees the table as it is now.
     virtual void Refresh() = 0;
+    // The dataset's refresh: as Refresh, and an order sorted once (one no index serves) is
+    // sorted again, so that records others added show.
+    virtual void Requery() { Refresh(); }
 
     // Limits the records to those whose fields equal the values (a detail of its master);
     // no fields: all records.

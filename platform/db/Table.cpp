@@ -348,7 +348,7 @@ void TTable::EmptyTable()
     TDatabase* db = TargetDatabase();
     db->Driver().EmptyTable(db->Directory(), m_tableName);
     if (Active()) {
-        Cursor()->Refresh();
+        Cursor()->Requery();
         First();
     }
 }

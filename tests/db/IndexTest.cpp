@@ -320,10 +320,19 @@ TEST_P(IndexFileTest, AnIndexServesTheOrderAndTheRange)
     }
     EXPECT_GT(indexed.filter(QStringLiteral("INDEX ByGrpName")).size(), 0);
 
-    // Without an index the same walk sorts.
+    // Without an index the same walk sorts, once: into the sorted copy, which the reads of the
+    // records then walk by place, both ways, without sorting again.
+    PlanWatch w;
     t->SetIndexFieldNames(QStringLiteral("Name;Grp"));
-    const QStringList sorted = walkPlans([&] { Walk(t.get(), true); });
-    EXPECT_GT(sorted.filter(QStringLiteral("TEMP B-TREE")).size(), 0);
+    Walk(t.get(), true);
+    Walk(t.get(), false);
+    EXPECT_EQ(t->RecordCount(), 150);
+    const QStringList sorts = w.statements.filter(QStringLiteral("ORDER BY \"Name\""));
+    ASSERT_EQ(sorts.size(), 1) << sorts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(sorts.first().startsWith(QLatin1String("INSERT INTO temp."))) << sorts.first().toStdString();
+    ASSERT_FALSE(w.plans.isEmpty());
+    for (const QString& plan : w.plans)
+        EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE"))) << plan.toStdString();
 
     // A detail's range (its master's group) is a search of the index too.
     TTable groups(nullptr);

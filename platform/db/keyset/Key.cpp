@@ -9,6 +9,8 @@ namespace vyn::keyset {
 
 namespace {
 
+constexpr int PlaceFlag = 0x80;
+
 template <class T> void Put(QByteArray& out, T v)
 {
     out.append(reinterpret_cast<const char*>(&v), sizeof v);
@@ -119,7 +121,7 @@ bool TakeVariant(const char*& p, const char* end, Variant& v)
 
 QByteArray EncodeKey(const Key& k)
 {
-    if (k.sort.empty()) {
+    if (k.sort.empty() && k.sorting == 0) {
         // The common key, a row number (and an identity), in one allocation.
         QByteArray out(qsizetype(sizeof(qint64) + 1) + k.id.size(), Qt::Uninitialized);
         const qint64 rowid = k.rowid;
@@ -132,7 +134,12 @@ QByteArray EncodeKey(const Key& k)
     QByteArray out;
     out.reserve(int(sizeof(qint64) + 1 + k.id.size() + 16 * k.sort.size()));
     Put(out, qint64(k.rowid));
-    out.append(char(quint8(k.sort.size())));
+    // The high bit of the count: a place in a sorted copy follows.
+    out.append(char(quint8(k.sort.size() | (k.sorting ? PlaceFlag : 0))));
+    if (k.sorting) {
+        Put(out, qint64(k.place));
+        Put(out, quint32(k.sorting));
+    }
     for (const Variant& v : k.sort)
         AppendVariant(out, v);
     out.append(k.id);
@@ -146,8 +153,19 @@ bool DecodeKey(const QByteArray& bytes, Key& k)
     qint64 rowid = 0;
     if (!Take(p, end, rowid) || p >= end)
         return false;
-    const int n = quint8(*p++);
+    const int flags = quint8(*p++);
+    const int n = flags & ~PlaceFlag;
     k.rowid = rowid;
+    k.place = 0;
+    k.sorting = 0;
+    if (flags & PlaceFlag) {
+        qint64 place = 0;
+        quint32 sorting = 0;
+        if (!Take(p, end, place) || !Take(p, end, sorting))
+            return false;
+        k.place = place;
+        k.sorting = sorting;
+    }
     k.sort.clear();
     for (int i = 0; i < n; ++i) {
         Variant v;

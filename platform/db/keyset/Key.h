@@ -16,12 +16,15 @@ namespace vyn::keyset {
 // rowid is the record's position in the cursor's own table, where the engine has one; sort holds
 // the values of the order's fields (and, for an engine that names a record by its values, those
 // of its identity); id, when set, names the record independently of its position (for a query:
-// the source record), so a key survives the query being run again.
+// the source record), so a key survives the query being run again. place, when set, is the
+// record's place in a sorted copy of the records (see Sorted.h), and sorting names that copy.
 struct Key
 {
     std::int64_t rowid = 0;
     std::vector<Variant> sort;
     QByteArray id;
+    std::int64_t place = 0;
+    std::uint32_t sorting = 0;
 };
 
 // A value written to (read from) the bytes of a key or an identity.

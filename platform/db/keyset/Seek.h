@@ -70,6 +70,8 @@ public:
     std::vector<int> Columns(const QStringList& names, const QString& what) const;
     void SetOrder(const TOrder& fields);
     void SetRange(const QStringList& names, const std::vector<Variant>& values);
+    // The fields the range fixes.
+    const std::vector<int>& RangeColumns() const { return m_rangeCols; }
 
     const std::vector<Term>& Sort() const { return m_sort; }
     // The order's terms, then the identity's.

@@ -40,15 +40,201 @@ QString RowidAlias(const TFieldDefs& defs, const QString& label)
 
 // --- The cursor ------------------------------------------------------------------------------
 
+namespace {
+
+// The sorted copy's own columns, beside the table's: the place in the order and the row.
+const QString SortedPlace = QStringLiteral("\"__vyn_place\"");
+const QString SortedRow = QStringLiteral("\"__vyn_row\"");
+
+} // namespace
+
 KeysetCursor::KeysetCursor(std::shared_ptr<Connection> conn, QString label)
     : m_conn(std::move(conn)), m_label(std::move(label))
-{}
+{
+    static int serial = 0;
+    m_sortedTable = QStringLiteral("temp.") + Quote(QStringLiteral("__vyn_o%1").arg(++serial));
+}
+
+KeysetCursor::~KeysetCursor()
+{
+    // The copy goes with its connection; one shared with others is left tidy.
+    if (m_sorted.Made() && m_conn)
+        sqlite3_exec(m_conn->Handle(),
+                     (QStringLiteral("DROP TABLE IF EXISTS ") + m_sortedTable).toUtf8().constData(),
+                     nullptr, nullptr, nullptr);
+}
 
 void KeysetCursor::SetOrder(const TOrder& Fields)
 {
     m_seek.SetOrder(Fields);
     UpdateDeferrable();
     Refresh();
+    UpdateSorted();
+    ForgetSorted();
+}
+
+void KeysetCursor::Requery()
+{
+    Refresh();
+    ForgetSorted();
+}
+
+void KeysetCursor::SetOrderIndexes(const TIndexDefs& indexes)
+{
+    m_orderIndexes.Assign(indexes);
+    UpdateSorted();
+    ForgetSorted();
+}
+
+void KeysetCursor::UpdateSorted()
+{
+    m_sorted.SetNeeded(!keyset::IndexServes(m_orderIndexes, m_seek));
+}
+
+void KeysetCursor::ForgetSorted()
+{
+    m_sorted.Forget();
+    m_ahead.Forget();
+}
+
+void KeysetCursor::EnsureSorted()
+{
+    if (m_sorted.Made())
+        return;
+    BeforeSort();
+    m_ahead.Forget();
+    m_conn->Exec(QStringLiteral("DROP TABLE IF EXISTS ") + m_sortedTable);
+    QStringList cols{SortedPlace + QStringLiteral(" INTEGER PRIMARY KEY"), SortedRow};
+    cols += m_columns;
+    if (!m_idColumn.isEmpty())
+        cols << Quote(m_idColumn);
+    m_conn->Exec(QStringLiteral("CREATE TABLE %1 (%2)")
+                     .arg(m_sortedTable, cols.join(QLatin1Char(','))));
+    // The rows go in in the order, so their places count up from 1 along it.
+    cols.removeFirst();
+    Params params;
+    const QString where = m_seek.RangeWhere(params);
+    StatementLease s = m_conn->Prepare(QStringLiteral("INSERT INTO %1 (%2) ")
+                                           .arg(m_sortedTable, cols.join(QLatin1Char(','))) +
+                                       m_leanSelect + where + QStringLiteral(" ORDER BY ") +
+                                       m_seek.OrderBy(true));
+    BindAll(*s, params);
+    s->Step();
+    m_sorted.SetMade(sqlite3_changes64(m_conn->Handle()));
+}
+
+keyset::Place KeysetCursor::PlaceOf(const Key& k)
+{
+    EnsureSorted();
+    const std::vector<keyset::Term>& sort = m_seek.Sort();
+    QStringList terms;
+    for (const keyset::Term& t : sort)
+        terms << Quote(m_defs.Items(t.col).Name);
+    terms << SortedRow;
+    const QString sql = QStringLiteral("SELECT %1,%2 FROM %3 WHERE %1>=? ORDER BY %1 LIMIT 1")
+                            .arg(SortedPlace, terms.join(QLatin1Char(',')), m_sortedTable);
+    return m_sorted.Find(k, TermValues(k), m_seek,
+                         [&](std::int64_t from, std::int64_t& place, std::vector<Variant>& values) {
+                             StatementLease s = m_conn->Prepare(sql);
+                             s->Bind(1, Variant(static_cast<long long>(from)), ftInteger);
+                             if (!s->Step())
+                                 return false;
+                             place = s->Int(0);
+                             values.clear();
+                             for (size_t i = 0; i < sort.size(); ++i)
+                                 values.push_back(
+                                     s->Column(int(i) + 1, m_defs.Items(sort[i].col).DataType));
+                             values.emplace_back(static_cast<long long>(s->Int(int(sort.size()) + 1)));
+                             return true;
+                         });
+}
+
+void KeysetCursor::Restamp(TCursorRecord& out)
+{
+    Key k;
+    if (!DecodeKey(out.Key, k))
+        return;
+    const keyset::Place p = PlaceOf(k);
+    if (!p.exact || k.place == p.at)
+        return;
+    m_sorted.Stamp(k, p.at);
+    out.Key = EncodeKey(k);
+}
+
+bool KeysetCursor::FetchSorted(const Key* from, bool forward, TCursorRecord& out)
+{
+    const keyset::Place p = from ? PlaceOf(*from) : keyset::Place{};
+    const bool readAll = m_ahead.ReadAll();
+    QString sql = readAll ? m_sortedJoin : m_sortedLean;
+    if (from)
+        sql += QStringLiteral(" WHERE s.%1%2?")
+                   .arg(SortedPlace, forward ? QStringLiteral(">")
+                                             : (p.exact ? QStringLiteral("<") : QStringLiteral("<=")));
+    sql += QStringLiteral(" ORDER BY s.%1 %2 LIMIT ?")
+               .arg(SortedPlace, forward ? QStringLiteral("ASC") : QStringLiteral("DESC"));
+    StatementLease s = m_conn->Prepare(sql);
+    int n = 1;
+    if (from)
+        s->Bind(n++, Variant(static_cast<long long>(p.at)), ftInteger);
+    s->Bind(n, Variant(m_ahead.Wanted()), ftInteger);
+    const int placeColumn = m_defs.Count() + (m_idColumn.isEmpty() ? 1 : 2);
+    while (s->Step()) {
+        TBookmark* key = nullptr;
+        std::uint64_t* deferred = nullptr;
+        Variant* row = m_ahead.Add(key, deferred);
+        ReadRowInto(*s, row, *key, *deferred, !readAll, s->Int(placeColumn));
+    }
+    return m_ahead.End(forward, out);
+}
+
+void KeysetCursor::SortedWritten(const Key& k, const std::vector<Variant>& original,
+                                 const std::vector<Variant>* stored, TBookmark* key)
+{
+    if (!m_sorted.Made())
+        return;
+    const std::int64_t place = m_sorted.PlaceOf(k);
+    if (!stored && place) {
+        // Deleted: gone from the walk, the places of the others kept.
+        StatementLease s = m_conn->Prepare(
+            QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(m_sortedTable, SortedPlace));
+        s->Bind(1, Variant(static_cast<long long>(place)), ftInteger);
+        s->Step();
+        m_sorted.Deleted(place);
+        return;
+    }
+    bool moved = !stored || !place;
+    const std::vector<keyset::Term>& sort = m_seek.Sort();
+    for (size_t i = 0; i < sort.size() && !moved; ++i) {
+        const size_t col = size_t(sort[i].col);
+        moved = col >= original.size() || col >= stored->size() ||
+                m_seek.CompareTerm(i, original[col], (*stored)[col]) != 0;
+    }
+    if (moved) {
+        // The record's place in the order may have changed: sorted again when next read.
+        ForgetSorted();
+        return;
+    }
+    // Kept its place: the copy holds what was stored, and the key its place.
+    QStringList sets;
+    for (int i = 0; i < m_defs.Count(); ++i)
+        if (i >= 64 || !((m_deferrable >> i) & 1))
+            sets << m_columns[i] + QStringLiteral("=?");
+    if (!sets.isEmpty()) {
+        StatementLease s = m_conn->Prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
+                                               .arg(m_sortedTable, sets.join(QLatin1Char(',')),
+                                                    SortedPlace));
+        int n = 1;
+        for (int i = 0; i < m_defs.Count(); ++i)
+            if (i >= 64 || !((m_deferrable >> i) & 1))
+                s->Bind(n++, (*stored)[size_t(i)], m_defs.Items(i).DataType);
+        s->Bind(n, Variant(static_cast<long long>(place)), ftInteger);
+        s->Step();
+    }
+    Key stamped;
+    if (key && DecodeKey(*key, stamped)) {
+        m_sorted.Stamp(stamped, place);
+        *key = EncodeKey(stamped);
+    }
 }
 
 void KeysetCursor::AddIndex(const TIndexDef& Def)
@@ -71,6 +257,8 @@ void KeysetCursor::SetRange(const QStringList& FieldNames, const std::vector<Var
 {
     m_seek.SetRange(FieldNames, Values);
     Refresh();
+    UpdateSorted();
+    ForgetSorted();
 }
 
 bool KeysetCursor::Locate(const QStringList& FieldNames, const std::vector<Variant>& Values,
@@ -87,6 +275,8 @@ bool KeysetCursor::Locate(const QStringList& FieldNames, const std::vector<Varia
     if (!s->Step())
         return false;
     ReadRow(*s, Out);
+    if (m_sorted.Needed())
+        Restamp(Out);
     return true;
 }
 
@@ -104,7 +294,21 @@ bool KeysetCursor::FetchKey(const TBookmark& KeyBytes, TCursorRecord& Out)
 {
     m_ahead.KeyRead();
     Key k;
-    return DecodeKey(KeyBytes, k) && FindRow(k, Out);
+    if (!DecodeKey(KeyBytes, k) || !FindRow(k, Out))
+        return false;
+    if (m_sorted.Needed()) {
+        // A record of the copy keeps its place; another one is placed.
+        if (const std::int64_t place = m_sorted.PlaceOf(k)) {
+            Key found;
+            if (DecodeKey(Out.Key, found)) {
+                m_sorted.Stamp(found, place);
+                Out.Key = EncodeKey(found);
+            }
+        } else {
+            Restamp(Out);
+        }
+    }
+    return true;
 }
 
 bool KeysetCursor::KeyExists(const TBookmark& KeyBytes)
@@ -118,6 +322,8 @@ int KeysetCursor::CompareKeys(const TBookmark& A, const TBookmark& B)
     Key a, b;
     if (!DecodeKey(A, a) || !DecodeKey(B, b))
         return 0;
+    if (const int c = m_sorted.Compare(a, b); c != 2)
+        return c;
     const size_t sorted = m_seek.Sort().size();
     for (size_t i = 0; i < a.sort.size() && i < b.sort.size() && i < sorted; ++i)
         if (const int c = m_seek.CompareTerm(i, a.sort[i], b.sort[i]))
@@ -127,6 +333,10 @@ int KeysetCursor::CompareKeys(const TBookmark& A, const TBookmark& B)
 
 int KeysetCursor::RecordCount()
 {
+    if (m_sorted.Needed()) {
+        EnsureSorted();
+        return m_sorted.Count();
+    }
     Params params;
     const QString where = m_seek.RangeWhere(params);
     StatementLease s =
@@ -140,6 +350,8 @@ int KeysetCursor::RecNo(const TBookmark& KeyBytes)
     Key k;
     if (!DecodeKey(KeyBytes, k))
         return -1;
+    if (m_sorted.Needed())
+        return m_sorted.RecNo(PlaceOf(k));
     int before = 0;
     const std::vector<Variant> values = TermValues(k);
     for (const keyset::Segment& seg : m_seek.Beyond(&values, false)) {
@@ -169,6 +381,8 @@ TBookmark KeysetCursor::Insert(std::vector<Variant>& Values)
     k.rowid = sqlite3_last_insert_rowid(m_conn->Handle());
     const TBookmark key = ReadBack(k, Values);
     tx.Commit();
+    // The new record shows where the order puts it.
+    ForgetSorted();
     return key;
 }
 
@@ -189,8 +403,9 @@ TBookmark KeysetCursor::Update(const TBookmark& KeyBytes, const std::vector<Vari
         BindAll(*s, params);
         s->Step();
     }
-    const TBookmark key = ReadBack(k, Values);
+    TBookmark key = ReadBack(k, Values);
     tx.Commit();
+    SortedWritten(k, Original, &Values, &key);
     return key;
 }
 
@@ -206,6 +421,7 @@ void KeysetCursor::Delete(const TBookmark& KeyBytes, const std::vector<Variant>&
     s->Bind(1, Variant(static_cast<long long>(k.rowid)), ftInteger);
     s->Step();
     tx.Commit();
+    SortedWritten(k, Original, nullptr, nullptr);
 }
 
 void KeysetCursor::EmptyAll()
@@ -215,6 +431,7 @@ void KeysetCursor::EmptyAll()
     Transaction tx(*m_conn);
     m_conn->Exec(QStringLiteral("DELETE FROM %1").arg(m_tableRef));
     tx.Commit();
+    ForgetSorted();
 }
 
 void KeysetCursor::Configure(const QString& tableRef, const TFieldDefs& defs,
@@ -223,9 +440,10 @@ void KeysetCursor::Configure(const QString& tableRef, const TFieldDefs& defs,
     m_tableRef = tableRef;
     m_defs.Assign(defs);
     m_idColumn = idColumn;
-    QStringList names;
+    m_columns.clear();
     for (int i = 0; i < m_defs.Count(); ++i)
-        names << Quote(m_defs.Items(i).Name);
+        m_columns << Quote(m_defs.Items(i).Name);
+    QStringList names = m_columns;
     if (!idColumn.isEmpty())
         names << Quote(idColumn);
     m_rowid = RowidAlias(m_defs, m_label);
@@ -238,6 +456,8 @@ void KeysetCursor::Configure(const QString& tableRef, const TFieldDefs& defs,
                      {keyset::Term{-1, false, false, false}}, m_rowid);
     m_ahead.SetColumns(size_t(m_defs.Count()));
     UpdateDeferrable();
+    UpdateSorted();
+    ForgetSorted();
 }
 
 bool KeysetCursor::FindRow(const Key& k, TCursorRecord& out)
@@ -342,6 +562,25 @@ void KeysetCursor::UpdateDeferrable()
     m_leanSelect = QStringLiteral("SELECT %4%1%2 FROM %3")
                        .arg(names.isEmpty() ? QString() : QStringLiteral(","),
                             names.join(QLatin1Char(',')), m_tableRef, m_rowid);
+    // The same from the sorted copy, and every column from the table joined to it, each with
+    // the record's place.
+    QStringList lean{QStringLiteral("s.") + SortedRow}, all{QStringLiteral("t.") + m_rowid};
+    for (int i = 0; i < m_columns.size(); ++i) {
+        lean << (i < 64 && ((m_deferrable >> i) & 1) ? QStringLiteral("NULL")
+                                                      : QStringLiteral("s.") + m_columns[i]);
+        all << QStringLiteral("t.") + m_columns[i];
+    }
+    if (!m_idColumn.isEmpty()) {
+        lean << QStringLiteral("s.") + Quote(m_idColumn);
+        all << QStringLiteral("t.") + Quote(m_idColumn);
+    }
+    lean << QStringLiteral("s.") + SortedPlace;
+    all << QStringLiteral("s.") + SortedPlace;
+    m_sortedLean = QStringLiteral("SELECT %1 FROM %2 AS s").arg(lean.join(QLatin1Char(',')),
+                                                                m_sortedTable);
+    m_sortedJoin = QStringLiteral("SELECT %1 FROM %2 AS s CROSS JOIN %3 AS t ON t.%4=s.%5")
+                       .arg(all.join(QLatin1Char(',')), m_sortedTable, m_tableRef, m_rowid,
+                            SortedRow);
 }
 
 void KeysetCursor::ReadRow(const Statement& s, TCursorRecord& out, bool defer) const
@@ -351,7 +590,7 @@ void KeysetCursor::ReadRow(const Statement& s, TCursorRecord& out, bool defer) c
 }
 
 void KeysetCursor::ReadRowInto(const Statement& s, Variant* values, TBookmark& key,
-                               std::uint64_t& deferred, bool defer) const
+                               std::uint64_t& deferred, bool defer, std::int64_t place) const
 {
     Key k;
     k.rowid = s.Int(0);
@@ -363,6 +602,8 @@ void KeysetCursor::ReadRowInto(const Statement& s, Variant* values, TBookmark& k
         k.sort.push_back(values[c.col]);
     if (!m_idColumn.isEmpty())
         k.id = s.Column(m_defs.Count() + 1, ftBlob).ToBytes();
+    if (place)
+        m_sorted.Stamp(k, place);
     key = EncodeKey(k);
 }
 
@@ -370,10 +611,15 @@ bool KeysetCursor::Fetch(const TBookmark& from, bool forward, TCursorRecord& out
 {
     if (m_ahead.Serve(from, forward, out))
         return true;
-    m_ahead.Begin(from, forward, m_deferrable != 0);
     Key k;
     if (!from.isEmpty() && !DecodeKey(from, k))
         return false;
+    if (m_sorted.Needed()) {
+        EnsureSorted();
+        m_ahead.Begin(from, forward, m_deferrable != 0);
+        return FetchSorted(from.isEmpty() ? nullptr : &k, forward, out);
+    }
+    m_ahead.Begin(from, forward, m_deferrable != 0);
     const std::vector<Variant> values = from.isEmpty() ? std::vector<Variant>() : TermValues(k);
     const bool readAll = m_ahead.ReadAll();
     for (const keyset::Segment& seg : m_seek.Beyond(from.isEmpty() ? nullptr : &values, forward)) {
@@ -418,6 +664,9 @@ ParadoxCursor::ParadoxCursor(const QString& path, const QString& label, bool rea
 {
     m_table = SoleTable(*m_conn, label);
     Configure(Quote(m_table), ReadColumns(*m_conn, QString(), m_table));
+    TIndexDefs indexes;
+    GetIndexDefs(indexes);
+    SetOrderIndexes(indexes);
 }
 
 void ParadoxCursor::GetIndexDefs(TIndexDefs& Defs)
@@ -503,6 +752,9 @@ void ParadoxCursor::AddIndex(const TIndexDef& Def)
             dekKeyViolation, nullptr, e.NativeCode(), e.NativeText());
     }
     tx.Commit();
+    TIndexDefs now;
+    GetIndexDefs(now);
+    SetOrderIndexes(now);
 }
 
 void ParadoxCursor::DeleteIndex(const QString& Name)
@@ -515,6 +767,9 @@ void ParadoxCursor::DeleteIndex(const QString& Name)
     Transaction tx(*m_conn);
     m_conn->Exec(QStringLiteral("DROP INDEX %1").arg(Quote(def.Name)));
     tx.Commit();
+    TIndexDefs left;
+    GetIndexDefs(left);
+    SetOrderIndexes(left);
 }
 
 TBookmark ParadoxCursor::Insert(std::vector<Variant>& Values)

@@ -9,6 +9,7 @@
 #include "platform/db/keyset/Key.h"
 #include "platform/db/keyset/ReadAhead.h"
 #include "platform/db/keyset/Seek.h"
+#include "platform/db/keyset/Sorted.h"
 #include "platform/db/sqlite/Connection.h"
 
 #include <memory>
@@ -34,11 +35,13 @@ const keyset::Dialect& SqlDialect();
 QString RowidAlias(const TFieldDefs& defs, const QString& label);
 
 // Keyset navigation over one table of a connection: the records in the order of the sort
-// columns and then rowid.
+// columns and then rowid. An order that no index serves is sorted once into a copy of the
+// records' row numbers and the columns a batch reads (see keyset/Sorted.h), walked by place.
 class KeysetCursor : public TTableCursor
 {
 public:
     KeysetCursor(std::shared_ptr<Connection> conn, QString label);
+    ~KeysetCursor() override;
 
     void GetFieldDefs(TFieldDefs& Defs) override { Defs.Assign(m_defs); }
     bool ReadOnly() const override { return m_conn->ReadOnly(); }
@@ -78,6 +81,7 @@ public:
     void EmptyAll();
 
     void Refresh() override { m_ahead.Forget(); }
+    void Requery() override;
 
 protected:
     // The table the cursor walks ("schema"."name"), its columns, and whether its rows carry an
@@ -86,6 +90,12 @@ protected:
                    const QString& idColumn = QString());
 
     virtual bool FindRow(const Key& k, TCursorRecord& out);
+    // Called before the records are sorted into their copy.
+    virtual void BeforeSort() {}
+    // The indexes that may serve an order (none: every order but the natural one is sorted).
+    void SetOrderIndexes(const TIndexDefs& indexes);
+    // The next read sorts an order no index serves again (after writes that move records).
+    void ForgetSorted();
 
     bool FetchRowid(std::int64_t rowid, TCursorRecord& out);
 
@@ -110,14 +120,26 @@ private:
     // Defer: leave the large columns (memos, blobs) unread, as a batch read does.
     void ReadRow(const Statement& s, TCursorRecord& out, bool defer = false) const;
     // The same into storage of the caller's: values for every column, the key, the unread.
+    // Place: where the record stands in the sorted copy (0: not read from it).
     void ReadRowInto(const Statement& s, Variant* values, TBookmark& key, std::uint64_t& deferred,
-                     bool defer) const;
+                     bool defer, std::int64_t place = 0) const;
     void UpdateDeferrable();
     // The values of a key's terms: its sort values, then its row.
     static std::vector<Variant> TermValues(const Key& k);
 
     // Serves sequential moves from the records read ahead; reads a batch when they run out.
     bool Fetch(const TBookmark& from, bool forward, TCursorRecord& out);
+
+    // The order sorted once: its copy made when needed, a key's place in it, the walk by place
+    // and a record read by its key given its place again.
+    void UpdateSorted();
+    void EnsureSorted();
+    keyset::Place PlaceOf(const Key& k);
+    bool FetchSorted(const Key* from, bool forward, TCursorRecord& out);
+    void Restamp(TCursorRecord& out);
+    // After the cursor's own write of a record (gone: deleted).
+    void SortedWritten(const Key& k, const std::vector<Variant>& original,
+                       const std::vector<Variant>* stored, TBookmark* key);
 
     QString m_tableRef;
     QString m_select;
@@ -127,6 +149,11 @@ private:
     keyset::Seek m_seek{SqlDialect()};
     std::uint64_t m_deferrable = 0; // the columns a batch leaves unread
     keyset::ReadAhead m_ahead;
+    QStringList m_columns; // the table's columns, quoted
+    TIndexDefs m_orderIndexes;
+    keyset::SortedOnce m_sorted;
+    QString m_sortedTable;
+    QString m_sortedLean, m_sortedJoin; // the copy's columns as a batch reads them; all, joined
 };
 
 // An index's fields as SQLite lists them, each with its collation and direction; raises
