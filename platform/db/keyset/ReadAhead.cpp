@@ -37,6 +37,7 @@ bool ReadAhead::Serve(const TBookmark& from, bool forward, TCursorRecord& out)
 int ReadAhead::Begin(const TBookmark& from, bool forward, bool deferrable)
 {
     Drop();
+    m_deferrable = deferrable;
     if (deferrable && m_served >= 16 && m_keyReads * 2 >= m_served)
         m_readAll = true;
     m_served = 0;
@@ -45,6 +46,16 @@ int ReadAhead::Begin(const TBookmark& from, bool forward, bool deferrable)
     const bool goesOn = !from.isEmpty() && from == m_from && forward == m_forward;
     m_batch = goesOn ? std::min(m_batch * 2, MaxReadAheadRows) : ReadAheadRows;
     return m_batch;
+}
+
+void ReadAhead::KeyRead(const TBookmark& key)
+{
+    ++m_keyReads;
+    if (!m_readAll && m_deferrable && key == m_from && m_keyReads >= 2 &&
+        m_keyReads * 2 >= m_served) {
+        m_readAll = true;
+        Drop();
+    }
 }
 
 Variant* ReadAhead::Add(TBookmark*& key, std::uint64_t*& deferred)

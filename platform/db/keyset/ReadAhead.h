@@ -41,8 +41,11 @@ public:
     // Ends the batch: serves its first record; false when it found none.
     bool End(bool forward, TCursorRecord& out);
 
-    // A record read by its key (a field asked for a column left unread).
-    void KeyRead() { ++m_keyReads; }
+    // A record read by its key (a field asked for a column left unread of the record served last,
+    // or a record read again). When the program reads
+    // those columns of most records served, the rest of the batch is forgotten, so that the
+    // next batch reads them with the rest instead of a read per record.
+    void KeyRead(const TBookmark& key);
     // The batches read every column.
     bool ReadAll() const { return m_readAll; }
 
@@ -63,6 +66,7 @@ private:
     int m_keyReads = 0;
     int m_served = 0;
     bool m_readAll = false;
+    bool m_deferrable = false; // the batch being served left columns unread
 };
 
 } // namespace vyn::keyset

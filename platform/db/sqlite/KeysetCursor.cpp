@@ -81,13 +81,24 @@ void KeysetCursor::Requery()
 
 void KeysetCursor::SetOrderIndexes(const TIndexDefs& indexes)
 {
-    m_orderIndexes.Assign(indexes);
+    RememberIndexes(indexes);
     UpdateSorted();
     ForgetSorted();
 }
 
+void KeysetCursor::RememberIndexes(const TIndexDefs& indexes)
+{
+    m_orderIndexes.Assign(indexes);
+    m_indexesKnown = true;
+}
+
 void KeysetCursor::UpdateSorted()
 {
+    if (!m_indexesKnown && !m_seek.Sort().empty()) {
+        TIndexDefs defs;
+        GetIndexDefs(defs);
+        RememberIndexes(defs);
+    }
     m_sorted.SetNeeded(!keyset::IndexServes(m_orderIndexes, m_seek));
 }
 
@@ -292,7 +303,7 @@ bool KeysetCursor::FetchPrior(const TBookmark& From, TCursorRecord& Out)
 
 bool KeysetCursor::FetchKey(const TBookmark& KeyBytes, TCursorRecord& Out)
 {
-    m_ahead.KeyRead();
+    m_ahead.KeyRead(KeyBytes);
     Key k;
     if (!DecodeKey(KeyBytes, k) || !FindRow(k, Out))
         return false;
@@ -664,9 +675,7 @@ ParadoxCursor::ParadoxCursor(const QString& path, const QString& label, bool rea
 {
     m_table = SoleTable(*m_conn, label);
     Configure(Quote(m_table), ReadColumns(*m_conn, QString(), m_table));
-    TIndexDefs indexes;
-    GetIndexDefs(indexes);
-    SetOrderIndexes(indexes);
+    IndexesUnknown();
 }
 
 void ParadoxCursor::GetIndexDefs(TIndexDefs& Defs)
@@ -726,6 +735,7 @@ void ParadoxCursor::GetIndexDefs(TIndexDefs& Defs)
         if (!expression)
             AddListedIndex(Defs, it->name, fields, desc, nocase, it->unique, it->primary);
     }
+    RememberIndexes(Defs);
 }
 
 void ParadoxCursor::AddIndex(const TIndexDef& Def)

@@ -92,10 +92,15 @@ protected:
     virtual bool FindRow(const Key& k, TCursorRecord& out);
     // Called before the records are sorted into their copy.
     virtual void BeforeSort() {}
-    // The indexes that may serve an order (none: every order but the natural one is sorted).
+    // The indexes that may serve an order (none: every order but the natural one is sorted);
+    // when not known yet, GetIndexDefs tells them as an order first needs them.
     void SetOrderIndexes(const TIndexDefs& indexes);
+    void RememberIndexes(const TIndexDefs& indexes);
+    void IndexesUnknown() { m_indexesKnown = false; }
     // The next read sorts an order no index serves again (after writes that move records).
     void ForgetSorted();
+    // The order is one no index serves, walked in its sorted copy.
+    bool SortedOrder() const { return m_sorted.Needed(); }
 
     bool FetchRowid(std::int64_t rowid, TCursorRecord& out);
 
@@ -151,6 +156,7 @@ private:
     keyset::ReadAhead m_ahead;
     QStringList m_columns; // the table's columns, quoted
     TIndexDefs m_orderIndexes;
+    bool m_indexesKnown = true;
     keyset::SortedOnce m_sorted;
     QString m_sortedTable;
     QString m_sortedLean, m_sortedJoin; // the copy's columns as a batch reads them; all, joined

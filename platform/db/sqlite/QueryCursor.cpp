@@ -79,6 +79,7 @@ QueryCursor::QueryCursor(const QString& folder, const QString& sql,
     m_insert = QStringLiteral("INSERT INTO temp.%1 VALUES (%2)")
                    .arg(Quote(m_temp), marks.join(QLatin1Char(',')));
     m_running = std::move(st);
+    m_select = select;
 
     // Walk it under the result's own column names.
     TFieldDefs shown;
@@ -97,34 +98,152 @@ QueryCursor::~QueryCursor()
     open.erase(std::remove(open.begin(), open.end(), this), open.end());
 }
 
+namespace {
+
+// Rows kept from the running statement for a walk that turns back: more than a grid shows.
+constexpr size_t KeptRows = 512;
+
+} // namespace
+
+void QueryCursor::InsertRow(Statement& ins, const Statement& from)
+{
+    const int columns = m_names.Count();
+    ins.Rewind();
+    QByteArray id;
+    if (m_firstColumn)
+        id = EncodeRowid(from.Int(0));
+    for (int c = 0; c < columns; ++c) {
+        const TFieldType type = m_names.Items(c).DataType;
+        const Variant v = from.Column(m_firstColumn + c, type);
+        // Without a source record, a record is known by its values.
+        if (!m_firstColumn)
+            AppendVariant(id, v);
+        ins.Bind(c + 1, v, type);
+    }
+    ins.Bind(columns + 1, Variant(id), ftBlob);
+    ins.Step();
+}
+
 void QueryCursor::Spool(std::int64_t rows)
 {
+    Spill();
     if (!m_running || (rows >= 0 && m_spooled >= rows))
         return;
-    const int columns = m_names.Count();
     StatementLease ins = m_conn->Prepare(m_insert);
-    QByteArray id;
     while (rows < 0 || m_spooled < rows) {
         if (!m_running->Step()) {
             m_running.reset();
             break;
         }
-        ins->Rewind();
-        id.clear();
-        if (m_firstColumn)
-            id = EncodeRowid(m_running->Int(0));
-        for (int c = 0; c < columns; ++c) {
-            const TFieldType type = m_names.Items(c).DataType;
-            const Variant v = m_running->Column(m_firstColumn + c, type);
-            // Without a source record, a record is known by its values.
-            if (!m_firstColumn)
-                AppendVariant(id, v);
-            ins->Bind(c + 1, v, type);
+        InsertRow(*ins, *m_running);
+        ++m_spooled;
+    }
+}
+
+void QueryCursor::Spill()
+{
+    if (!m_streaming)
+        return;
+    m_streaming = false;
+    StatementLease ins = m_conn->Prepare(m_insert);
+    const std::int64_t before = m_read - std::int64_t(m_kept.size());
+    if (before > 0 && !m_running) {
+        // The statement has ended and given its lock back: the result is read again, whole.
+        std::unique_ptr<Statement> again = m_query.Prepare(m_select);
+        while (again->Step()) {
+            InsertRow(*ins, *again);
+            ++m_spooled;
         }
-        ins->Bind(columns + 1, Variant(id), ftBlob);
+        m_kept.clear();
+        return;
+    }
+    if (before > 0) {
+        std::unique_ptr<Statement> again = m_query.Prepare(m_select);
+        for (std::int64_t i = 0; i < before && again->Step(); ++i) {
+            InsertRow(*ins, *again);
+            ++m_spooled;
+        }
+    }
+    const int columns = m_names.Count();
+    for (const TCursorRecord& r : m_kept) {
+        Key k;
+        DecodeKey(r.Key, k);
+        ins->Rewind();
+        for (int c = 0; c < columns; ++c)
+            ins->Bind(c + 1, r.Values[size_t(c)], m_names.Items(c).DataType);
+        ins->Bind(columns + 1, Variant(k.id), ftBlob);
         ins->Step();
         ++m_spooled;
     }
+    m_kept.clear();
+}
+
+bool QueryCursor::StepStream()
+{
+    if (!m_running)
+        return false;
+    if (!m_running->Step()) {
+        // Done: the statement has given its lock back.
+        m_running.reset();
+        m_ended = true;
+        return false;
+    }
+    TCursorRecord r;
+    if (m_kept.size() >= KeptRows) {
+        // The oldest one's storage, for the newest.
+        r = std::move(m_kept.front());
+        m_kept.pop_front();
+    }
+    const int columns = m_names.Count();
+    r.Values.resize(size_t(columns));
+    Key k;
+    if (m_firstColumn)
+        k.id = EncodeRowid(m_running->Int(0));
+    for (int c = 0; c < columns; ++c) {
+        r.Values[size_t(c)] = m_running->Column(m_firstColumn + c, m_names.Items(c).DataType);
+        if (!m_firstColumn)
+            AppendVariant(k.id, r.Values[size_t(c)]);
+    }
+    k.rowid = ++m_read;
+    r.Key = EncodeKey(k);
+    r.Deferred = 0;
+    m_kept.push_back(std::move(r));
+    return true;
+}
+
+bool QueryCursor::Kept(std::int64_t row, TCursorRecord& out) const
+{
+    const std::int64_t first = m_read - std::int64_t(m_kept.size()) + 1;
+    if (row < first || row > m_read)
+        return false;
+    const TCursorRecord& r = m_kept[size_t(row - first)];
+    out.Values = r.Values;
+    out.Key = r.Key;
+    out.Deferred = 0;
+    return true;
+}
+
+bool QueryCursor::StreamFetch(std::int64_t from, bool forward, TCursorRecord& out, bool& spill)
+{
+    spill = false;
+    if (!forward && from == 0) {
+        // The end: read on to it, keeping the last rows.
+        while (StepStream()) {
+        }
+        return m_read > 0 && Kept(m_read, out);
+    }
+    const std::int64_t want = forward ? from + 1 : from - 1;
+    if (want < 1)
+        return false;
+    if (want <= m_read) {
+        spill = !Kept(want, out);
+        return !spill;
+    }
+    if (from != m_read) {
+        spill = true;
+        return false;
+    }
+    return StepStream() && Kept(m_read, out);
 }
 
 std::vector<QueryCursor*>& QueryCursor::OpenResults()
@@ -158,6 +277,16 @@ constexpr int FirstSpoolRows = 8;
 
 bool QueryCursor::FetchNext(const TBookmark& From, TCursorRecord& Out)
 {
+    if (Streams()) {
+        Key k;
+        if (From.isEmpty() || DecodeKey(From, k)) {
+            bool spill = false;
+            const bool found = StreamFetch(From.isEmpty() ? 0 : k.rowid, true, Out, spill);
+            if (!spill)
+                return found;
+        }
+        Spill();
+    }
     // The first records show after one small batch; a walk that goes on reads further ahead.
     // Once the statement has ended there is nothing to run, and no key to read for it.
     if (m_running) {
@@ -169,6 +298,16 @@ bool QueryCursor::FetchNext(const TBookmark& From, TCursorRecord& Out)
 
 bool QueryCursor::FetchPrior(const TBookmark& From, TCursorRecord& Out)
 {
+    if (Streams()) {
+        Key k;
+        if (From.isEmpty() || DecodeKey(From, k)) {
+            bool spill = false;
+            const bool found = StreamFetch(From.isEmpty() ? 0 : k.rowid, false, Out, spill);
+            if (!spill)
+                return found;
+        }
+        Spill();
+    }
     if (From.isEmpty())
         Spool(-1);
     return KeysetCursor::FetchPrior(From, Out);
@@ -177,6 +316,9 @@ bool QueryCursor::FetchPrior(const TBookmark& From, TCursorRecord& Out)
 bool QueryCursor::FetchKey(const TBookmark& KeyBytes, TCursorRecord& Out)
 {
     Key k;
+    if (Streams() && DecodeKey(KeyBytes, k) && Kept(k.rowid, Out))
+        return true;
+    Spill();
     if (m_running && DecodeKey(KeyBytes, k))
         Spool(k.rowid);
     return KeysetCursor::FetchKey(KeyBytes, Out);
@@ -184,8 +326,28 @@ bool QueryCursor::FetchKey(const TBookmark& KeyBytes, TCursorRecord& Out)
 
 int QueryCursor::RecordCount()
 {
+    if (Streams()) {
+        if (m_ended)
+            return int(m_read);
+        // Counted by a second run, while the first holds the tables as they were.
+        try {
+            std::unique_ptr<Statement> count = m_query.Prepare(
+                QStringLiteral("SELECT count(*) FROM (%1)").arg(m_query.Sql()));
+            return count->Step() ? int(count->Int(0)) : 0;
+        } catch (const EDatabaseError&) {
+            // A statement that cannot stand inside another: counted in its copy.
+        }
+    }
     Spool(-1);
     return KeysetCursor::RecordCount();
+}
+
+int QueryCursor::RecNo(const TBookmark& KeyBytes)
+{
+    Key k;
+    if (Streams() && DecodeKey(KeyBytes, k))
+        return int(k.rowid);
+    return KeysetCursor::RecNo(KeyBytes);
 }
 
 bool QueryCursor::Locate(const QStringList& FieldNames, const std::vector<Variant>& Values,
