@@ -86,6 +86,34 @@ Variant Statement::Column(int col, TFieldType type) const
     return ColumnValue(m_stmt, col, type);
 }
 
+void Statement::AppendRaw(int col, QByteArray& out) const
+{
+    const int type = sqlite3_column_type(m_stmt, col);
+    out.append(char(type));
+    switch (type) {
+    case SQLITE_INTEGER: {
+        const std::int64_t n = sqlite3_column_int64(m_stmt, col);
+        out.append(reinterpret_cast<const char*>(&n), sizeof n);
+        break;
+    }
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_column_double(m_stmt, col);
+        out.append(reinterpret_cast<const char*>(&d), sizeof d);
+        break;
+    }
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        const char* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, col));
+        const std::int32_t n = sqlite3_column_bytes(m_stmt, col);
+        out.append(reinterpret_cast<const char*>(&n), sizeof n);
+        out.append(data, n);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 QString Statement::ParamName(int i) const
 {
     const char* n = sqlite3_bind_parameter_name(m_stmt, i);

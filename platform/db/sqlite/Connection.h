@@ -45,6 +45,9 @@ public:
     void Rewind() { sqlite3_reset(m_stmt); }
 
     std::int64_t Int(int col) const { return sqlite3_column_int64(m_stmt, col); }
+    // A column's value as the engine holds it (its storage class, then its bytes), appended:
+    // what tells rows apart without converting their values.
+    void AppendRaw(int col, QByteArray& out) const;
     Variant Column(int col, TFieldType type) const;
     int ColumnCount() const { return sqlite3_column_count(m_stmt); }
     int ParamCount() const { return sqlite3_bind_parameter_count(m_stmt); }

@@ -110,15 +110,15 @@ void QueryCursor::InsertRow(Statement& ins, const Statement& from)
     const int columns = m_names.Count();
     ins.Rewind();
     QByteArray id;
+    id.reserve(64);
     if (m_firstColumn)
         id = EncodeRowid(from.Int(0));
     for (int c = 0; c < columns; ++c) {
         const TFieldType type = m_names.Items(c).DataType;
-        const Variant v = from.Column(m_firstColumn + c, type);
         // Without a source record, a record is known by its values.
         if (!m_firstColumn)
-            AppendVariant(id, v);
-        ins.Bind(c + 1, v, type);
+            from.AppendRaw(c, id);
+        ins.Bind(c + 1, from.Column(m_firstColumn + c, type), type);
     }
     ins.Bind(columns + 1, Variant(id), ftBlob);
     ins.Step();
@@ -196,16 +196,19 @@ bool QueryCursor::StepStream()
     }
     const int columns = m_names.Count();
     r.Values.resize(size_t(columns));
+    // The key: the row's number, then its identity, made in a buffer kept for it and copied
+    // out in one piece.
     Key k;
+    k.rowid = ++m_read;
+    m_keyBuffer = EncodeKey(k);
     if (m_firstColumn)
-        k.id = EncodeRowid(m_running->Int(0));
+        m_keyBuffer += EncodeRowid(m_running->Int(0));
     for (int c = 0; c < columns; ++c) {
         r.Values[size_t(c)] = m_running->Column(m_firstColumn + c, m_names.Items(c).DataType);
         if (!m_firstColumn)
-            AppendVariant(k.id, r.Values[size_t(c)]);
+            m_running->AppendRaw(c, m_keyBuffer);
     }
-    k.rowid = ++m_read;
-    r.Key = EncodeKey(k);
+    r.Key = QByteArray(m_keyBuffer.constData(), m_keyBuffer.size());
     r.Deferred = 0;
     m_kept.push_back(std::move(r));
     return true;
@@ -278,10 +281,10 @@ constexpr int FirstSpoolRows = 8;
 bool QueryCursor::FetchNext(const TBookmark& From, TCursorRecord& Out)
 {
     if (Streams()) {
-        Key k;
-        if (From.isEmpty() || DecodeKey(From, k)) {
+        // A key begins with its row's number.
+        if (From.isEmpty() || From.size() > qsizetype(sizeof(std::int64_t))) {
             bool spill = false;
-            const bool found = StreamFetch(From.isEmpty() ? 0 : k.rowid, true, Out, spill);
+            const bool found = StreamFetch(DecodeRowid(From), true, Out, spill);
             if (!spill)
                 return found;
         }

@@ -93,6 +93,7 @@ private:
     std::int64_t m_read = 0; // rows read from the statement while streaming
     bool m_ended = false;    // the statement gave its last row while streaming
     std::deque<TCursorRecord> m_kept; // the last rows read, up to m_read
+    QByteArray m_keyBuffer;
     int m_firstColumn = 0; // 1 when the statement carries the source's rowid first
     std::int64_t m_spooled = 0;
     bool m_idIndexed = false;
