@@ -89,6 +89,19 @@ bool IndexServes(const TIndexDefs& indexes, const Seek& seek)
     return false;
 }
 
+bool SortValuesChanged(const Seek& seek, const std::vector<Variant>& original,
+                       const std::vector<Variant>& stored)
+{
+    const std::vector<Term>& sort = seek.Sort();
+    for (size_t i = 0; i < sort.size(); ++i) {
+        const size_t col = size_t(sort[i].col);
+        if (col >= original.size() || col >= stored.size() ||
+            seek.CompareTerm(i, original[col], stored[col]) != 0)
+            return true;
+    }
+    return false;
+}
+
 void SortedOnce::SetNeeded(bool needed)
 {
     if (needed != m_needed)

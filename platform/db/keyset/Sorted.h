@@ -37,6 +37,11 @@ struct Place
     bool exact = false;
 };
 
+// Whether a record written with these values (from the original ones) may stand elsewhere in
+// the order: one of the order's fields compares otherwise.
+bool SortValuesChanged(const Seek& seek, const std::vector<Variant>& original,
+                       const std::vector<Variant>& stored);
+
 class SortedOnce
 {
 public:

@@ -81,6 +81,176 @@ TableCursor::TableCursor(std::shared_ptr<Connection> conn, const QString& tableN
             .arg(names.join(QLatin1Char(',')),
                  m_keyCols.empty() ? QStringLiteral(",ctid::text AS \"__vyn_ctid\"") : QString(),
                  m_ref);
+    RememberIndexes(indexes);
+    // The walk of the sorted copy: the table's columns (and its row's place), joined by the
+    // identity, with each record's place in the copy.
+    static int serial = 0;
+    m_sortedTable = QStringLiteral("pg_temp.") + Quote(QStringLiteral("vyn_o%1").arg(++serial));
+    QStringList walked, join;
+    for (const QString& n : names)
+        walked << QStringLiteral("t.") + n;
+    if (m_keyCols.empty())
+        walked << QStringLiteral("t.ctid::text");
+    walked << QStringLiteral("s.pos");
+    const std::vector<keyset::Term>& terms = m_seek.Terms();
+    for (size_t i = terms.size() - m_seek.IdentitySize(); i < terms.size(); ++i)
+        join << QStringLiteral("t.%1=s.k%2")
+                    .arg(terms[i].col < 0 ? QStringLiteral("ctid")
+                                          : Quote(m_defs.Items(terms[i].col).Name))
+                    .arg(i - (terms.size() - m_seek.IdentitySize()));
+    m_sortedWalk = QStringLiteral("SELECT %1 FROM %2 AS s JOIN %3 AS t ON %4")
+                       .arg(walked.join(QLatin1Char(',')), m_sortedTable, m_ref,
+                            join.join(QStringLiteral(" AND ")));
+}
+
+TableCursor::~TableCursor()
+{
+    if (!m_sorted.Made() || m_sortedEpoch != m_conn->Epoch() || !m_conn->IsOpen())
+        return;
+    try {
+        m_conn->Exec(QStringLiteral("DROP TABLE IF EXISTS ") + m_sortedTable);
+    } catch (const Exception&) {
+        // The connection has gone, and its temporary tables with it.
+    }
+}
+
+void TableCursor::Requery()
+{
+    Refresh();
+    ForgetSorted();
+}
+
+void TableCursor::RememberIndexes(const TIndexDefs& indexes)
+{
+    m_orderIndexes.Assign(indexes);
+    m_indexesKnown = true;
+}
+
+void TableCursor::UpdateSorted()
+{
+    if (!m_indexesKnown && !m_seek.Sort().empty()) {
+        TIndexDefs defs;
+        GetIndexDefs(defs);
+    }
+    m_sorted.SetNeeded(!keyset::IndexServes(m_orderIndexes, m_seek));
+}
+
+void TableCursor::ForgetSorted()
+{
+    m_sorted.Forget();
+    m_ahead.Forget();
+}
+
+void TableCursor::EnsureSorted()
+{
+    m_conn->Check();
+    if (m_sorted.Made() && m_sortedEpoch == m_conn->Epoch())
+        return;
+    m_ahead.Forget();
+    // Each record's terms (the order's values, then its identity) with its place along them.
+    QStringList terms;
+    const std::vector<keyset::Term>& all = m_seek.Terms();
+    const size_t sorted = all.size() - m_seek.IdentitySize();
+    for (size_t i = 0; i < all.size(); ++i) {
+        const QString col =
+            all[i].col < 0 ? QStringLiteral("ctid") : Quote(m_defs.Items(all[i].col).Name);
+        terms << QStringLiteral("%1 AS %2")
+                     .arg(col, i < sorted ? QStringLiteral("v%1").arg(i)
+                                          : QStringLiteral("k%1").arg(i - sorted));
+    }
+    keyset::Params params;
+    const QString where = m_seek.RangeWhere(params);
+    m_conn->Exec(QStringLiteral("DROP TABLE IF EXISTS ") + m_sortedTable, {}, m_label);
+    const Result made = m_conn->Exec(
+        QStringLiteral("CREATE TEMP TABLE %1 AS SELECT row_number() OVER (ORDER BY %2) AS pos, "
+                       "%3 FROM %4%5")
+            .arg(m_sortedTable.mid(8), m_seek.OrderBy(true), terms.join(QLatin1Char(',')), m_ref,
+                 where),
+        Bind(params), m_label);
+    m_conn->Exec(QStringLiteral("ALTER TABLE %1 ADD PRIMARY KEY (pos)").arg(m_sortedTable), {},
+                 m_label);
+    m_conn->Exec(QStringLiteral("ANALYZE %1").arg(m_sortedTable), {}, m_label);
+    m_sorted.SetMade(made.Affected());
+    m_sortedEpoch = m_conn->Epoch();
+}
+
+keyset::Place TableCursor::PlaceOf(const keyset::Key& k)
+{
+    EnsureSorted();
+    const std::vector<keyset::Term>& all = m_seek.Terms();
+    const size_t sorted = all.size() - m_seek.IdentitySize();
+    QStringList cols;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const QString c =
+            i < sorted ? QStringLiteral("v%1").arg(i) : QStringLiteral("k%1").arg(i - sorted);
+        cols << (all[i].col < 0 ? c + QStringLiteral("::text") : c);
+    }
+    const QString sql =
+        QStringLiteral("SELECT pos,%1 FROM %2 WHERE pos>=? ORDER BY pos LIMIT 1")
+            .arg(cols.join(QLatin1Char(',')), m_sortedTable);
+    return m_sorted.Find(
+        k, k.sort, m_seek,
+        [&](std::int64_t from, std::int64_t& place, std::vector<Variant>& values) {
+            keyset::Params at(1);
+            at[0].value = Variant(static_cast<long long>(from));
+            at[0].type = ftInteger;
+            const Result r = Exec(sql, at);
+            if (r.Rows() == 0)
+                return false;
+            place = r.Int(0, 0);
+            values.clear();
+            for (size_t i = 0; i < all.size(); ++i)
+                values.push_back(all[i].col < 0
+                                     ? Variant(r.Text(0, int(i) + 1))
+                                     : Read(r, 0, int(i) + 1, m_defs.Items(all[i].col).DataType));
+            return true;
+        });
+}
+
+void TableCursor::Restamp(const TBookmark& from, TCursorRecord& out)
+{
+    keyset::Key asked, found;
+    if (!keyset::DecodeKey(out.Key, found))
+        return;
+    // A record of the copy keeps its place; another one is placed.
+    std::int64_t place = 0;
+    if (!from.isEmpty() && keyset::DecodeKey(from, asked))
+        place = m_sorted.PlaceOf(asked);
+    if (!place) {
+        const keyset::Place p = PlaceOf(found);
+        if (!p.exact)
+            return;
+        place = p.at;
+    }
+    m_sorted.Stamp(found, place);
+    out.Key = keyset::EncodeKey(found);
+}
+
+bool TableCursor::FetchSorted(const keyset::Key* from, bool forward, TCursorRecord& out)
+{
+    const keyset::Place p = from ? PlaceOf(*from) : keyset::Place{};
+    QString sql = m_sortedWalk;
+    keyset::Params params;
+    if (from) {
+        sql += forward ? QStringLiteral(" WHERE s.pos>?")
+                       : (p.exact ? QStringLiteral(" WHERE s.pos<?")
+                                  : QStringLiteral(" WHERE s.pos<=?"));
+        params.emplace_back();
+        params.back().value = Variant(static_cast<long long>(p.at));
+        params.back().type = ftInteger;
+    }
+    sql += QStringLiteral(" ORDER BY s.pos %1 LIMIT %2")
+               .arg(forward ? QStringLiteral("ASC") : QStringLiteral("DESC"))
+               .arg(m_ahead.Wanted());
+    const Result r = Exec(sql, params);
+    const int placeColumn = m_defs.Count() + (m_keyCols.empty() ? 1 : 0);
+    for (int row = 0; row < r.Rows(); ++row) {
+        TBookmark* k = nullptr;
+        std::uint64_t* deferred = nullptr;
+        Variant* values = m_ahead.Add(k, deferred);
+        ReadRowInto(r, row, values, *k, r.Int(row, placeColumn));
+    }
+    return m_ahead.End(forward, out);
 }
 
 Result TableCursor::Exec(const QString& sql, const keyset::Params& params)
@@ -92,6 +262,8 @@ void TableCursor::SetOrder(const TOrder& Fields)
 {
     m_seek.SetOrder(Fields);
     Refresh();
+    UpdateSorted();
+    ForgetSorted();
 }
 
 void TableCursor::ReadRow(const Result& r, int row, TCursorRecord& out) const
@@ -101,13 +273,16 @@ void TableCursor::ReadRow(const Result& r, int row, TCursorRecord& out) const
     ReadRowInto(r, row, out.Values.data(), out.Key);
 }
 
-void TableCursor::ReadRowInto(const Result& r, int row, Variant* values, TBookmark& key) const
+void TableCursor::ReadRowInto(const Result& r, int row, Variant* values, TBookmark& key,
+                              std::int64_t place) const
 {
     for (int i = 0; i < m_defs.Count(); ++i)
         values[i] = Read(r, row, i, m_defs.Items(i).DataType);
     keyset::Key k;
     for (const keyset::Term& t : m_seek.Terms())
         k.sort.push_back(t.col < 0 ? Variant(r.Text(row, m_defs.Count())) : values[t.col]);
+    if (place)
+        m_sorted.Stamp(k, place);
     key = keyset::EncodeKey(k);
 }
 
@@ -138,6 +313,13 @@ bool TableCursor::Fetch(const TBookmark& from, bool forward, TCursorRecord& out)
     std::vector<Variant> key;
     if (!from.isEmpty())
         key = DecodeKey(from);
+    if (m_sorted.Needed()) {
+        keyset::Key k;
+        const bool hasFrom = !from.isEmpty() && keyset::DecodeKey(from, k);
+        EnsureSorted();
+        m_ahead.Begin(from, forward, false);
+        return FetchSorted(hasFrom ? &k : nullptr, forward, out);
+    }
     m_ahead.Begin(from, forward, false);
     for (const keyset::Segment& seg : m_seek.Beyond(from.isEmpty() ? nullptr : &key, forward)) {
         const int want = m_ahead.Wanted();
@@ -178,6 +360,8 @@ bool TableCursor::FetchKey(const TBookmark& Key, TCursorRecord& Out)
     if (r.Rows() == 0)
         return false;
     ReadRow(r, 0, Out);
+    if (m_sorted.Needed())
+        Restamp(Key, Out);
     return true;
 }
 
@@ -192,11 +376,17 @@ int TableCursor::CompareKeys(const TBookmark& A, const TBookmark& B)
     keyset::Key a, b;
     if (!keyset::DecodeKey(A, a) || !keyset::DecodeKey(B, b))
         return 0;
+    if (const int c = m_sorted.Compare(a, b); c != 2)
+        return c;
     return m_seek.CompareKeys(a.sort, b.sort);
 }
 
 int TableCursor::RecordCount()
 {
+    if (m_sorted.Needed()) {
+        EnsureSorted();
+        return m_sorted.Count();
+    }
     keyset::Params params;
     const QString where = m_seek.RangeWhere(params);
     return int(
@@ -208,6 +398,8 @@ int TableCursor::RecNo(const TBookmark& Key)
     keyset::Key k;
     if (!keyset::DecodeKey(Key, k) || k.sort.size() != m_seek.Terms().size())
         return -1;
+    if (m_sorted.Needed())
+        return m_sorted.RecNo(PlaceOf(k));
     int before = 0;
     for (const keyset::Segment& seg : m_seek.Beyond(&k.sort, false))
         before += int(Exec(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(m_ref, seg.where),
@@ -220,6 +412,8 @@ void TableCursor::SetRange(const QStringList& FieldNames, const std::vector<Vari
 {
     m_seek.SetRange(FieldNames, Values);
     Refresh();
+    UpdateSorted();
+    ForgetSorted();
 }
 
 bool TableCursor::Locate(const QStringList& FieldNames, const std::vector<Variant>& Values,
@@ -236,6 +430,8 @@ bool TableCursor::Locate(const QStringList& FieldNames, const std::vector<Varian
     if (r.Rows() == 0)
         return false;
     ReadRow(r, 0, Out);
+    if (m_sorted.Needed())
+        Restamp(TBookmark(), Out);
     return true;
 }
 
@@ -283,6 +479,8 @@ TBookmark TableCursor::Insert(std::vector<Variant>& Values)
     TCursorRecord stored;
     ReadRow(r, 0, stored);
     Values = stored.Values;
+    // The new record shows where the order puts it.
+    ForgetSorted();
     return stored.Key;
 }
 
@@ -318,6 +516,14 @@ TBookmark TableCursor::Update(const TBookmark& Key, const std::vector<Variant>& 
             ReadRow(r, 0, stored);
             tx.Commit();
             Values = stored.Values;
+            if (m_sorted.Made()) {
+                // A record that may stand elsewhere in the order has it sorted again; one that
+                // keeps its place keeps it in its key.
+                if (keyset::SortValuesChanged(m_seek, Original, Values))
+                    ForgetSorted();
+                else
+                    Restamp(Key, stored);
+            }
             return stored.Key;
         }
     }
@@ -335,6 +541,10 @@ void TableCursor::Delete(const TBookmark& Key, const std::vector<Variant>& Origi
     keyset::Params params;
     Exec(keyset::DeleteStatement(m_ref, m_seek.IdentityCondition(key, params)), params);
     tx.Commit();
+    keyset::Key k;
+    if (keyset::DecodeKey(Key, k))
+        if (const std::int64_t place = m_sorted.PlaceOf(k))
+            m_sorted.Deleted(place);
 }
 
 void TableCursor::EmptyAll()
@@ -342,6 +552,7 @@ void TableCursor::EmptyAll()
     CheckWritable();
     Refresh();
     Exec(QStringLiteral("DELETE FROM %1").arg(m_ref));
+    ForgetSorted();
 }
 
 void TableCursor::KeyViolation(const EDatabaseError& e)
@@ -435,6 +646,7 @@ void TableCursor::GetIndexDefs(TIndexDefs& Defs)
             AddListedIndex(Defs, index.startsWith(prefix) ? index.mid(prefix.size()) : index,
                            fields, desc, nocase, unique, primary);
     }
+    RememberIndexes(Defs);
 }
 
 void TableCursor::AddIndex(const TIndexDef& Def)
@@ -461,6 +673,9 @@ void TableCursor::AddIndex(const TIndexDef& Def)
                 .arg(m_label, Def.Name),
             dekKeyViolation, nullptr, e.NativeCode(), e.NativeText());
     }
+    m_indexesKnown = false;
+    UpdateSorted();
+    ForgetSorted();
 }
 
 void TableCursor::DeleteIndex(const QString& Name)
@@ -473,6 +688,9 @@ void TableCursor::DeleteIndex(const QString& Name)
     m_conn->Exec(QStringLiteral("DROP INDEX %1.%2")
                      .arg(Quote(m_conn->Schema()), Quote(ServerIndexName(m_table, def.Name))),
                  {}, m_label);
+    m_indexesKnown = false;
+    UpdateSorted();
+    ForgetSorted();
 }
 
 } // namespace vyn::postgres

@@ -2,11 +2,14 @@
 
 // A server table walked by keyset: the records in the order of the sort columns and then the
 // table's key, read a batch at a time by conditions on the last record's values (never by row
-// offsets), and written back only when no other user changed them meanwhile.
+// offsets), and written back only when no other user changed them meanwhile. An order that no
+// index serves is sorted once into a temporary table of each record's terms and place, walked by
+// place and joined to the table for the records as they are now (see keyset/Sorted.h).
 
 #include "platform/db/Driver.h"
 #include "platform/db/keyset/ReadAhead.h"
 #include "platform/db/keyset/Seek.h"
+#include "platform/db/keyset/Sorted.h"
 #include "platform/db/postgres/Connection.h"
 
 #include <memory>
@@ -18,6 +21,7 @@ class TableCursor : public TTableCursor
 public:
     // Raises EDatabaseError (dekNotFound) when the table does not exist.
     TableCursor(std::shared_ptr<Connection> conn, const QString& tableName, bool readOnly);
+    ~TableCursor() override;
 
     void GetFieldDefs(TFieldDefs& Defs) override { Defs.Assign(m_defs); }
     // A table without a primary key or a unique index over required fields cannot tell its
@@ -44,6 +48,7 @@ public:
                      std::vector<Variant>& Values) override;
     void Delete(const TBookmark& Key, const std::vector<Variant>& Original) override;
     void Refresh() override { m_ahead.Forget(); }
+    void Requery() override;
 
     void SetRange(const QStringList& FieldNames, const std::vector<Variant>& Values) override;
     bool Locate(const QStringList& FieldNames, const std::vector<Variant>& Values,
@@ -62,7 +67,9 @@ public:
 
 private:
     void ReadRow(const Result& r, int row, TCursorRecord& out) const;
-    void ReadRowInto(const Result& r, int row, Variant* values, TBookmark& key) const;
+    // Place: where the record stands in the sorted copy (0: not read from it).
+    void ReadRowInto(const Result& r, int row, Variant* values, TBookmark& key,
+                     std::int64_t place = 0) const;
     std::vector<Variant> DecodeKey(const TBookmark& bytes) const;
     bool Fetch(const TBookmark& from, bool forward, TCursorRecord& out);
     void CheckWritable() const;
@@ -71,6 +78,16 @@ private:
                         const QString& what);
     [[noreturn]] void KeyViolation(const EDatabaseError& e);
     Result Exec(const QString& sql, const keyset::Params& params = {});
+
+    void RememberIndexes(const TIndexDefs& indexes);
+    // The order sorted once: whether it is needed, its copy, a key's place in it, the walk.
+    void UpdateSorted();
+    void ForgetSorted();
+    void EnsureSorted();
+    keyset::Place PlaceOf(const keyset::Key& k);
+    bool FetchSorted(const keyset::Key* from, bool forward, TCursorRecord& out);
+    // A record read by its key or found: given its place in the copy.
+    void Restamp(const TBookmark& from, TCursorRecord& out);
 
     std::shared_ptr<Connection> m_conn;
     QString m_label;
@@ -83,6 +100,12 @@ private:
     QString m_returning; // the fields, as a statement returns them
     keyset::Seek m_seek{SqlDialect()};
     keyset::ReadAhead m_ahead;
+    TIndexDefs m_orderIndexes;
+    bool m_indexesKnown = false;
+    keyset::SortedOnce m_sorted;
+    QString m_sortedTable;
+    int m_sortedEpoch = -1;
+    QString m_sortedWalk; // the table's columns joined to the copy, with the place
 };
 
 } // namespace vyn::postgres

@@ -213,14 +213,7 @@ void KeysetCursor::SortedWritten(const Key& k, const std::vector<Variant>& origi
         m_sorted.Deleted(place);
         return;
     }
-    bool moved = !stored || !place;
-    const std::vector<keyset::Term>& sort = m_seek.Sort();
-    for (size_t i = 0; i < sort.size() && !moved; ++i) {
-        const size_t col = size_t(sort[i].col);
-        moved = col >= original.size() || col >= stored->size() ||
-                m_seek.CompareTerm(i, original[col], (*stored)[col]) != 0;
-    }
-    if (moved) {
+    if (!stored || !place || keyset::SortValuesChanged(m_seek, original, *stored)) {
         // The record's place in the order may have changed: sorted again when next read.
         ForgetSorted();
         return;
