@@ -295,6 +295,125 @@ TEST_P(IndexTest, OrdersWalkLikeASortedCopy)
     }
 }
 
+// An order that no index serves is sorted once and walked by place: both ways, positions and
+// bookmarks, Locate and FindKey in it; a record posted (changed or inserted) shows where the
+// order puts it, a deleted one leaves the walk with the next one current, and a refresh shows
+// what another user added.
+TEST_P(IndexTest, AnOrderNoIndexServesFollowsPostsDeletesAndRefresh)
+{
+    auto t = MakeRows();
+    TField* id = t->FieldByName(QStringLiteral("Id"));
+    auto rowOf = [&](int key) -> Row& {
+        return *std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.id == key; });
+    };
+    struct Case
+    {
+        QString fields;
+        TOrder order;
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("Name:N"), {{QStringLiteral("Name"), false, true}}},
+        {QStringLiteral("Grp:D;Name"), {{QStringLiteral("Grp"), true}, {QStringLiteral("Name")}}},
+        {QStringLiteral("Name:D"), {{QStringLiteral("Name"), true}}},
+    };
+    int serial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields.toStdString());
+        t->SetIndexFieldNames(c.fields);
+        std::vector<int> expected;
+        auto walks = [&] {
+            expected = Expected(c.order);
+            EXPECT_EQ(Walk(t.get(), true), expected);
+            EXPECT_EQ(Walk(t.get(), false), expected);
+            EXPECT_EQ(t->RecordCount(), int(expected.size()));
+        };
+        auto at = [&](int key, int line = __builtin_LINE()) {
+            SCOPED_TRACE(line);
+            const int place =
+                int(std::find(expected.begin(), expected.end(), key) - expected.begin()) + 1;
+            EXPECT_EQ(id->AsInteger(), key);
+            EXPECT_EQ(t->RecNo(), place);
+        };
+        walks();
+        t->First();
+        t->MoveBy(90);
+        at(expected[90]);
+        const TBookmark mark = t->GetBookmark();
+        t->Last();
+        at(expected.back());
+        t->GotoBookmark(mark);
+        at(expected[90]);
+
+        // The first record in the order with a name, and with the order's first field's value.
+        size_t pick = 100;
+        while (!rowOf(expected[pick]).name)
+            --pick;
+        const Row sample = rowOf(expected[pick]);
+        auto first = [&](const std::function<bool(const Row&)>& match) {
+            for (int key : expected)
+                if (match(rowOf(key)))
+                    return key;
+            return 0;
+        };
+        ASSERT_TRUE(t->Locate(QStringLiteral("Name"), {Variant(*sample.name)}));
+        at(first([&](const Row& r) { return r.name == sample.name; }));
+        const bool byGrp = c.order.front().Name == QLatin1String("Grp");
+        ASSERT_TRUE(t->FindKey({byGrp ? Variant(sample.grp) : Variant(*sample.name)}));
+        at(first(
+            [&](const Row& r) { return byGrp ? r.grp == sample.grp : r.name == sample.name; }));
+
+        // A renamed record moves to its new place and stays current; its neighbours are the
+        // order's.
+        const int moved = expected[10];
+        ASSERT_TRUE(t->Locate(QStringLiteral("Id"), {Variant(moved)}));
+        t->Edit();
+        const QString renamed = QStringLiteral("Mid%1").arg(++serial);
+        t->FieldByName(QStringLiteral("Name"))->SetAsString(renamed);
+        t->Post();
+        rowOf(moved).name = renamed;
+        expected = Expected(c.order);
+        at(moved);
+        const size_t place = size_t(t->RecNo() - 1);
+        t->Prior();
+        at(expected[place - 1]);
+        t->MoveBy(2);
+        at(expected[place + 1]);
+
+        // A new record shows at its place.
+        t->Append();
+        t->FieldByName(QStringLiteral("Grp"))->SetAsInteger(1);
+        t->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("New%1").arg(serial));
+        t->Post();
+        rows.push_back({id->AsInteger(), 1, QStringLiteral("New%1").arg(serial)});
+        expected = Expected(c.order);
+        at(rows.back().id);
+        walks();
+
+        // A deleted record leaves the walk; the one after it is current, at the same position.
+        const int gone = expected[20], next = expected[21];
+        ASSERT_TRUE(t->Locate(QStringLiteral("Id"), {Variant(gone)}));
+        t->Delete();
+        rows.erase(
+            std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.id == gone; }));
+        expected = Expected(c.order);
+        at(next);
+        EXPECT_EQ(t->RecNo(), 21);
+        walks();
+
+        // Another user's record shows after a refresh.
+        auto other = OpenTable(QStringLiteral("Rows"));
+        other->Append();
+        other->FieldByName(QStringLiteral("Grp"))->SetAsInteger(0);
+        other->FieldByName(QStringLiteral("Name"))
+            ->SetAsString(QStringLiteral("Other%1").arg(serial));
+        other->Post();
+        rows.push_back({other->FieldByName(QStringLiteral("Id"))->AsInteger(), 0,
+                        QStringLiteral("Other%1").arg(serial)});
+        t->Refresh();
+        walks();
+    }
+}
+
 // An index serves the order: each read of the next records is a search of the index, never a
 // sort of the table; without one the engine sorts, as the table's header says.
 TEST_P(IndexFileTest, AnIndexServesTheOrderAndTheRange)
@@ -329,7 +448,8 @@ TEST_P(IndexFileTest, AnIndexServesTheOrderAndTheRange)
     EXPECT_EQ(t->RecordCount(), 150);
     const QStringList sorts = w.statements.filter(QStringLiteral("ORDER BY \"Name\""));
     ASSERT_EQ(sorts.size(), 1) << sorts.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(sorts.first().startsWith(QLatin1String("INSERT INTO temp."))) << sorts.first().toStdString();
+    EXPECT_TRUE(sorts.first().startsWith(QLatin1String("INSERT INTO temp.")))
+        << sorts.first().toStdString();
     ASSERT_FALSE(w.plans.isEmpty());
     for (const QString& plan : w.plans)
         EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE"))) << plan.toStdString();

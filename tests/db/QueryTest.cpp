@@ -659,6 +659,64 @@ TEST_F(QueryTest, AnOpenResultDoesNotBlockThisProgramsWrites)
     EXPECT_EQ(check->FieldByName(QStringLiteral("Age"))->AsInteger(), 99);
 }
 
+// A result larger than what a walk keeps of it: forwards past that, back beyond it (while the
+// statement still runs, and after it has ended), to the end and back. Records, positions, counts
+// and bookmarks stay right, with and without a source record to know a row by.
+TEST_P(QueryOnBothTest, AWalkThatTurnsBackPastWhatItKeptSeesTheSameRecords)
+{
+    MakePeople({})->Close();
+    Query(QStringLiteral("INSERT INTO People (Name, Age) WITH RECURSIVE n(i) AS (SELECT 0 UNION "
+                         "ALL SELECT i + 1 FROM n WHERE i < 1999) SELECT 'P' || i, i FROM n"))
+        ->ExecSQL();
+    for (const char* sql : {"SELECT * FROM People ORDER BY Age",
+                            "SELECT DISTINCT Age, Name FROM People ORDER BY Age"}) {
+        SCOPED_TRACE(sql);
+        auto q = Query(QString::fromLatin1(sql));
+        auto at = [&](int recNo) {
+            EXPECT_EQ(q->FieldByName(QStringLiteral("Age"))->AsInteger(), recNo - 1);
+            EXPECT_EQ(q->FieldByName(QStringLiteral("Name"))->AsString(),
+                      QStringLiteral("P%1").arg(recNo - 1));
+            EXPECT_EQ(q->RecNo(), recNo);
+        };
+        q->Open();
+        EXPECT_EQ(q->RecordCount(), 2000);
+        q->MoveBy(1499);
+        at(1500);
+        const TBookmark mark = q->GetBookmark();
+        q->MoveBy(-1200);
+        at(300);
+        for (int i = 0; i < 5; ++i)
+            q->Prior();
+        at(295);
+        q->GotoBookmark(mark);
+        at(1500);
+        q->Last();
+        at(2000);
+        q->Next();
+        EXPECT_TRUE(q->Eof());
+        q->First();
+        at(1);
+        int walked = 0;
+        for (; !q->Eof(); q->Next())
+            EXPECT_EQ(q->FieldByName(QStringLiteral("Age"))->AsInteger(), walked++);
+        EXPECT_EQ(walked, 2000);
+        for (q->Last(); !q->Bof(); q->Prior())
+            EXPECT_EQ(q->FieldByName(QStringLiteral("Age"))->AsInteger(), --walked);
+        EXPECT_EQ(walked, 0);
+
+        // Run to its end first, then back past what was kept.
+        q->Close();
+        q->Open();
+        q->Last();
+        at(2000);
+        q->MoveBy(-1500);
+        at(500);
+        EXPECT_EQ(q->RecordCount(), 2000);
+        q->GotoBookmark(mark);
+        at(1500);
+    }
+}
+
 TEST_P(QueryOnBothTest, AFailedOpenLeavesTheQueryClosed)
 {
     MakePeople({"Ann"})->Close();

@@ -172,7 +172,8 @@ void SortedOnce::Deleted(std::int64_t place)
 
 int SortedOnce::RecNo(const Place& p) const
 {
-    const auto gone = std::upper_bound(m_deleted.begin(), m_deleted.end(), p.at) - m_deleted.begin();
+    const auto gone =
+        std::upper_bound(m_deleted.begin(), m_deleted.end(), p.at) - m_deleted.begin();
     return int(p.at - gone) + (p.exact ? 0 : 1);
 }
 

@@ -185,9 +185,8 @@ keyset::Place TableCursor::PlaceOf(const keyset::Key& k)
             i < sorted ? QStringLiteral("v%1").arg(i) : QStringLiteral("k%1").arg(i - sorted);
         cols << (all[i].col < 0 ? c + QStringLiteral("::text") : c);
     }
-    const QString sql =
-        QStringLiteral("SELECT pos,%1 FROM %2 WHERE pos>=? ORDER BY pos LIMIT 1")
-            .arg(cols.join(QLatin1Char(',')), m_sortedTable);
+    const QString sql = QStringLiteral("SELECT pos,%1 FROM %2 WHERE pos>=? ORDER BY pos LIMIT 1")
+                            .arg(cols.join(QLatin1Char(',')), m_sortedTable);
     return m_sorted.Find(
         k, k.sort, m_seek,
         [&](std::int64_t from, std::int64_t& place, std::vector<Variant>& values) {

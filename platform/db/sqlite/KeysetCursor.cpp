@@ -119,16 +119,15 @@ void KeysetCursor::EnsureSorted()
     cols += m_columns;
     if (!m_idColumn.isEmpty())
         cols << Quote(m_idColumn);
-    m_conn->Exec(QStringLiteral("CREATE TABLE %1 (%2)")
-                     .arg(m_sortedTable, cols.join(QLatin1Char(','))));
+    m_conn->Exec(
+        QStringLiteral("CREATE TABLE %1 (%2)").arg(m_sortedTable, cols.join(QLatin1Char(','))));
     // The rows go in in the order, so their places count up from 1 along it.
     cols.removeFirst();
     Params params;
     const QString where = m_seek.RangeWhere(params);
-    StatementLease s = m_conn->Prepare(QStringLiteral("INSERT INTO %1 (%2) ")
-                                           .arg(m_sortedTable, cols.join(QLatin1Char(','))) +
-                                       m_leanSelect + where + QStringLiteral(" ORDER BY ") +
-                                       m_seek.OrderBy(true));
+    StatementLease s = m_conn->Prepare(
+        QStringLiteral("INSERT INTO %1 (%2) ").arg(m_sortedTable, cols.join(QLatin1Char(','))) +
+        m_leanSelect + where + QStringLiteral(" ORDER BY ") + m_seek.OrderBy(true));
     BindAll(*s, params);
     s->Step();
     m_sorted.SetMade(sqlite3_changes64(m_conn->Handle()));
@@ -144,20 +143,20 @@ keyset::Place KeysetCursor::PlaceOf(const Key& k)
     terms << SortedRow;
     const QString sql = QStringLiteral("SELECT %1,%2 FROM %3 WHERE %1>=? ORDER BY %1 LIMIT 1")
                             .arg(SortedPlace, terms.join(QLatin1Char(',')), m_sortedTable);
-    return m_sorted.Find(k, TermValues(k), m_seek,
-                         [&](std::int64_t from, std::int64_t& place, std::vector<Variant>& values) {
-                             StatementLease s = m_conn->Prepare(sql);
-                             s->Bind(1, Variant(static_cast<long long>(from)), ftInteger);
-                             if (!s->Step())
-                                 return false;
-                             place = s->Int(0);
-                             values.clear();
-                             for (size_t i = 0; i < sort.size(); ++i)
-                                 values.push_back(
-                                     s->Column(int(i) + 1, m_defs.Items(sort[i].col).DataType));
-                             values.emplace_back(static_cast<long long>(s->Int(int(sort.size()) + 1)));
-                             return true;
-                         });
+    return m_sorted.Find(
+        k, TermValues(k), m_seek,
+        [&](std::int64_t from, std::int64_t& place, std::vector<Variant>& values) {
+            StatementLease s = m_conn->Prepare(sql);
+            s->Bind(1, Variant(static_cast<long long>(from)), ftInteger);
+            if (!s->Step())
+                return false;
+            place = s->Int(0);
+            values.clear();
+            for (size_t i = 0; i < sort.size(); ++i)
+                values.push_back(s->Column(int(i) + 1, m_defs.Items(sort[i].col).DataType));
+            values.emplace_back(static_cast<long long>(s->Int(int(sort.size()) + 1)));
+            return true;
+        });
 }
 
 void KeysetCursor::Restamp(TCursorRecord& out)
@@ -178,9 +177,10 @@ bool KeysetCursor::FetchSorted(const Key* from, bool forward, TCursorRecord& out
     const bool readAll = m_ahead.ReadAll();
     QString sql = readAll ? m_sortedJoin : m_sortedLean;
     if (from)
-        sql += QStringLiteral(" WHERE s.%1%2?")
-                   .arg(SortedPlace, forward ? QStringLiteral(">")
-                                             : (p.exact ? QStringLiteral("<") : QStringLiteral("<=")));
+        sql +=
+            QStringLiteral(" WHERE s.%1%2?")
+                .arg(SortedPlace, forward ? QStringLiteral(">")
+                                          : (p.exact ? QStringLiteral("<") : QStringLiteral("<=")));
     sql += QStringLiteral(" ORDER BY s.%1 %2 LIMIT ?")
                .arg(SortedPlace, forward ? QStringLiteral("ASC") : QStringLiteral("DESC"));
     StatementLease s = m_conn->Prepare(sql);
@@ -224,9 +224,9 @@ void KeysetCursor::SortedWritten(const Key& k, const std::vector<Variant>& origi
         if (i >= 64 || !((m_deferrable >> i) & 1))
             sets << m_columns[i] + QStringLiteral("=?");
     if (!sets.isEmpty()) {
-        StatementLease s = m_conn->Prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
-                                               .arg(m_sortedTable, sets.join(QLatin1Char(',')),
-                                                    SortedPlace));
+        StatementLease s =
+            m_conn->Prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
+                                .arg(m_sortedTable, sets.join(QLatin1Char(',')), SortedPlace));
         int n = 1;
         for (int i = 0; i < m_defs.Count(); ++i)
             if (i >= 64 || !((m_deferrable >> i) & 1))
@@ -571,7 +571,7 @@ void KeysetCursor::UpdateDeferrable()
     QStringList lean{QStringLiteral("s.") + SortedRow}, all{QStringLiteral("t.") + m_rowid};
     for (int i = 0; i < m_columns.size(); ++i) {
         lean << (i < 64 && ((m_deferrable >> i) & 1) ? QStringLiteral("NULL")
-                                                      : QStringLiteral("s.") + m_columns[i]);
+                                                     : QStringLiteral("s.") + m_columns[i]);
         all << QStringLiteral("t.") + m_columns[i];
     }
     if (!m_idColumn.isEmpty()) {
@@ -580,11 +580,11 @@ void KeysetCursor::UpdateDeferrable()
     }
     lean << QStringLiteral("s.") + SortedPlace;
     all << QStringLiteral("s.") + SortedPlace;
-    m_sortedLean = QStringLiteral("SELECT %1 FROM %2 AS s").arg(lean.join(QLatin1Char(',')),
-                                                                m_sortedTable);
-    m_sortedJoin = QStringLiteral("SELECT %1 FROM %2 AS s CROSS JOIN %3 AS t ON t.%4=s.%5")
-                       .arg(all.join(QLatin1Char(',')), m_sortedTable, m_tableRef, m_rowid,
-                            SortedRow);
+    m_sortedLean =
+        QStringLiteral("SELECT %1 FROM %2 AS s").arg(lean.join(QLatin1Char(',')), m_sortedTable);
+    m_sortedJoin =
+        QStringLiteral("SELECT %1 FROM %2 AS s CROSS JOIN %3 AS t ON t.%4=s.%5")
+            .arg(all.join(QLatin1Char(',')), m_sortedTable, m_tableRef, m_rowid, SortedRow);
 }
 
 void KeysetCursor::ReadRow(const Statement& s, TCursorRecord& out, bool defer) const

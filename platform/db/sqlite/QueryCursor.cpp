@@ -334,8 +334,8 @@ int QueryCursor::RecordCount()
             return int(m_read);
         // Counted by a second run, while the first holds the tables as they were.
         try {
-            std::unique_ptr<Statement> count = m_query.Prepare(
-                QStringLiteral("SELECT count(*) FROM (%1)").arg(m_query.Sql()));
+            std::unique_ptr<Statement> count =
+                m_query.Prepare(QStringLiteral("SELECT count(*) FROM (%1)").arg(m_query.Sql()));
             return count->Step() ? int(count->Int(0)) : 0;
         } catch (const EDatabaseError&) {
             // A statement that cannot stand inside another: counted in its copy.

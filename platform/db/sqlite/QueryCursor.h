@@ -90,8 +90,8 @@ private:
     QString m_select; // the statement as it runs (carrying the source's rowid)
     std::unique_ptr<Statement> m_running;
     bool m_streaming = true;
-    std::int64_t m_read = 0; // rows read from the statement while streaming
-    bool m_ended = false;    // the statement gave its last row while streaming
+    std::int64_t m_read = 0;          // rows read from the statement while streaming
+    bool m_ended = false;             // the statement gave its last row while streaming
     std::deque<TCursorRecord> m_kept; // the last rows read, up to m_read
     QByteArray m_keyBuffer;
     int m_firstColumn = 0; // 1 when the statement carries the source's rowid first
