@@ -1,5 +1,8 @@
 // Tables on the PostgreSQL server: walking First..Eof over a large table of 1 KB memos against
 // a plain libpq program reading the same rows through a server-side cursor in batches of 1,000;
+// the same in an order no index serves (Name without regard to case), opened and walked to the
+// end reading Id, Name and the memo, against the libpq cursor over the same ORDER BY, at
+// 100,000 rows and at the big size;
 // Last and 1,000 x Prior on a large and a small table; the peak memory of the walk at both sizes
 // (one child process per size); and four client processes editing the same twenty records at
 // once, with the sum checked.
@@ -29,6 +32,11 @@ const QString kSchema = QStringLiteral("vyn_bench");
 int BigRows()
 {
     return Smoke() ? 2000 : 1000000;
+}
+
+int MidRows()
+{
+    return Smoke() ? 1000 : 100000;
 }
 
 constexpr int SmallRows = 1000;
@@ -96,6 +104,130 @@ void EnsureWalkTable(int rows)
     fill.ParamByName(QStringLiteral("Rows")).SetAsInteger(rows);
     fill.ExecSQL();
     Run(QStringLiteral("VACUUM ANALYZE %1").arg(WalkTable(rows)));
+}
+
+QString NamedTable(int rows)
+{
+    return QStringLiteral("Named%1").arg(rows);
+}
+
+// Id, a name (numbered so that their order differs from Id's, without an index) and a memo of
+// 1 KB per record, made once and kept.
+void EnsureNamedTable(int rows)
+{
+    TTable t(nullptr);
+    t.SetDatabaseName(QStringLiteral("PgBench"));
+    t.SetTableName(NamedTable(rows));
+    if (t.Exists()) {
+        t.Open();
+        if (t.RecordCount() == rows)
+            return;
+        t.Close();
+    }
+    t.FieldDefs().Add(QStringLiteral("Id"), ftAutoInc);
+    t.FieldDefs().Add(QStringLiteral("Name"), ftString, 40);
+    t.FieldDefs().Add(QStringLiteral("Memo"), ftMemo);
+    t.CreateTable();
+    TQuery fill(nullptr);
+    fill.SetDatabaseName(QStringLiteral("PgBench"));
+    fill.SQL()->SetText(QStringLiteral("INSERT INTO %1 (Name, Memo) SELECT 'Person ' || "
+                                       "((g * 7919) % :Rows), repeat(md5(g::text), 32) "
+                                       "FROM generate_series(1, :Rows) g")
+                            .arg(NamedTable(rows)));
+    fill.ParamByName(QStringLiteral("Rows")).SetAsInteger(rows);
+    fill.ExecSQL();
+    Run(QStringLiteral("VACUUM ANALYZE %1").arg(NamedTable(rows)));
+}
+
+// What an ordered walk read: records, bytes, and whether the names came in order.
+struct Read
+{
+    qint64 rows = 0, bytes = 0;
+    bool ordered = true;
+    QByteArray last;
+
+    void Add(qint64 id, const QByteArray& name, qint64 memo)
+    {
+        ++rows;
+        bytes += id + memo;
+        ordered = ordered && last.toLower() <= name.toLower();
+        last = name;
+    }
+};
+
+void CheckRead(benchmark::State& state, const Read& r, int rows)
+{
+    if (r.rows != rows || r.bytes < qint64(rows) * 1024)
+        state.SkipWithError("the walk missed records");
+    if (!r.ordered)
+        state.SkipWithError("records out of order");
+}
+
+void UnindexedVyn(benchmark::State& state, int rows)
+{
+    for (auto _ : state) {
+        TTable t(nullptr);
+        t.SetDatabaseName(QStringLiteral("PgBench"));
+        t.SetTableName(NamedTable(rows));
+        t.SetIndexFieldNames(QStringLiteral("Name:N"));
+        t.Open();
+        TField* id = t.FieldByName(QStringLiteral("Id"));
+        TField* name = t.FieldByName(QStringLiteral("Name"));
+        TField* memo = t.FieldByName(QStringLiteral("Memo"));
+        Read r;
+        for (t.First(); !t.Eof(); t.Next())
+            r.Add(id->AsInteger(), name->AsString().toUtf8(), memo->AsBytes().size());
+        CheckRead(state, r, rows);
+    }
+}
+
+// A libpq program's walk in the same order: a cursor over one ORDER BY, 1,000 rows a fetch.
+void UnindexedLibpq(benchmark::State& state, int rows)
+{
+    const QByteArray info =
+        QStringLiteral("host=%1 user=vyn dbname=postgres").arg(Socket()).toUtf8();
+    PGconn* c = PQconnectdb(info.constData());
+    const QByteArray declare =
+        QStringLiteral("DECLARE c NO SCROLL CURSOR FOR SELECT \"Id\", \"Name\", \"Memo\" FROM "
+                       "%1.\"%2\" ORDER BY lower(\"Name\"), \"Id\"")
+            .arg(kSchema, NamedTable(rows))
+            .toUtf8();
+    for (auto _ : state) {
+        Read r;
+        PQclear(PQexec(c, "BEGIN"));
+        PQclear(PQexec(c, declare.constData()));
+        for (;;) {
+            PGresult* res = PQexec(c, "FETCH 1000 FROM c");
+            const int n = PQntuples(res);
+            for (int i = 0; i < n; ++i)
+                r.Add(QByteArray(PQgetvalue(res, i, 0)).toLongLong(),
+                      QByteArray(PQgetvalue(res, i, 1), PQgetlength(res, i, 1)),
+                      QByteArray(PQgetvalue(res, i, 2), PQgetlength(res, i, 2)).size());
+            PQclear(res);
+            if (n == 0)
+                break;
+        }
+        PQclear(PQexec(c, "COMMIT"));
+        CheckRead(state, r, rows);
+    }
+    PQfinish(c);
+}
+
+void BM_Unindexed_Vyn_Mid(benchmark::State& state)
+{
+    UnindexedVyn(state, MidRows());
+}
+void BM_Unindexed_Libpq_Mid(benchmark::State& state)
+{
+    UnindexedLibpq(state, MidRows());
+}
+void BM_Unindexed_Vyn_Big(benchmark::State& state)
+{
+    UnindexedVyn(state, BigRows());
+}
+void BM_Unindexed_Libpq_Big(benchmark::State& state)
+{
+    UnindexedLibpq(state, BigRows());
 }
 
 // First..Eof, reading each memo; the bytes read.
@@ -274,6 +406,10 @@ BENCHMARK(BM_Walk_Vyn)->Apply(Timed);
 BENCHMARK(BM_Walk_Libpq)->Apply(Timed);
 BENCHMARK(BM_LastPrior_Big)->Apply(Timed);
 BENCHMARK(BM_LastPrior_Small)->Apply(Timed);
+BENCHMARK(BM_Unindexed_Vyn_Mid)->Apply(Timed);
+BENCHMARK(BM_Unindexed_Libpq_Mid)->Apply(Timed);
+BENCHMARK(BM_Unindexed_Vyn_Big)->Apply(Timed);
+BENCHMARK(BM_Unindexed_Libpq_Big)->Apply(Timed);
 BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HotEdits)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -295,6 +431,8 @@ int main(int argc, char** argv)
     Run(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(kSchema), QStringLiteral("PgAdmin"));
     EnsureWalkTable(SmallRows);
     EnsureWalkTable(BigRows());
+    EnsureNamedTable(MidRows());
+    EnsureNamedTable(BigRows());
     InitializeInterleaved(argc, argv);
     std::printf("%d records of a 1 KB memo to walk\n", BigRows());
     RatioReporter reporter;
@@ -303,6 +441,11 @@ int main(int argc, char** argv)
     reporter.RatioOfMedians("First..Eof: ours / libpq cursor", "BM_Walk_Vyn", "BM_Walk_Libpq");
     reporter.RatioOfMedians("Last + 1,000 x Prior: big / 1,000", "BM_LastPrior_Big",
                             "BM_LastPrior_Small");
+    // CPU time is this process's only: the server's work is not in it.
+    reporter.RatioOfMedians("no index / libpq ORDER BY, 100k", "BM_Unindexed_Vyn_Mid",
+                            "BM_Unindexed_Libpq_Mid");
+    reporter.RatioOfMedians("no index / libpq ORDER BY, big", "BM_Unindexed_Vyn_Big",
+                            "BM_Unindexed_Libpq_Big");
     const auto& c = reporter.counters;
     const auto s = c.find("BM_PeakMemory/iterations:1/small_peak_MB"),
                b = c.find("BM_PeakMemory/iterations:1/big_peak_MB");
