@@ -51,7 +51,7 @@ int ReadAhead::Begin(const TBookmark& from, bool forward, bool deferrable)
 void ReadAhead::KeyRead(const TBookmark& key)
 {
     ++m_keyReads;
-    if (!m_readAll && m_deferrable && key == m_from && m_keyReads >= 2 &&
+    if (!m_readAll && m_deferrable && key == m_from && m_keyReads >= 16 &&
         m_keyReads * 2 >= m_served) {
         m_readAll = true;
         Drop();
