@@ -3,6 +3,7 @@
 #include "platform/db/sqlite/KeysetCursor.h"
 
 #include "platform/db/keyset/WriteBack.h"
+#include "platform/db/sqlite/SearchIndex.h"
 #include "platform/db/sqlite/Types.h"
 
 #include <QCoreApplication>
@@ -168,6 +169,7 @@ TBookmark KeysetCursor::Insert(std::vector<Variant>& Values)
     Key k;
     k.rowid = sqlite3_last_insert_rowid(m_conn->Handle());
     const TBookmark key = ReadBack(k, Values);
+    AfterWrite(WriteKind::Insert, k.rowid, nullptr, &Values);
     tx.Commit();
     return key;
 }
@@ -190,6 +192,8 @@ TBookmark KeysetCursor::Update(const TBookmark& KeyBytes, const std::vector<Vari
         s->Step();
     }
     const TBookmark key = ReadBack(k, Values);
+    if (!sets.isEmpty())
+        AfterWrite(WriteKind::Update, k.rowid, &Original, &Values);
     tx.Commit();
     return key;
 }
@@ -205,6 +209,7 @@ void KeysetCursor::Delete(const TBookmark& KeyBytes, const std::vector<Variant>&
         m_conn->Prepare(keyset::DeleteStatement(m_tableRef, m_rowid + QStringLiteral("=?")));
     s->Bind(1, Variant(static_cast<long long>(k.rowid)), ftInteger);
     s->Step();
+    AfterWrite(WriteKind::Delete, k.rowid, &Original, nullptr);
     tx.Commit();
 }
 
@@ -214,7 +219,54 @@ void KeysetCursor::EmptyAll()
     Refresh();
     Transaction tx(*m_conn);
     m_conn->Exec(QStringLiteral("DELETE FROM %1").arg(m_tableRef));
+    AfterWrite(WriteKind::Empty, 0, nullptr, nullptr);
     tx.Commit();
+}
+
+void KeysetCursor::StartTransaction()
+{
+    if (!ReadOnly())
+        StartBatch(*m_conn);
+}
+
+void KeysetCursor::Commit()
+{
+    CommitBatch(*m_conn);
+}
+
+void KeysetCursor::Rollback()
+{
+    RollbackBatch(*m_conn);
+    Refresh();
+}
+
+void KeysetCursor::FetchKeysWhere(const TBookmark& from, const QString& cond,
+                                  const Params& condParams, int limit, std::vector<TBookmark>& out)
+{
+    Key k;
+    if (!from.isEmpty() && !DecodeKey(from, k))
+        return;
+    const std::vector<Variant> values = from.isEmpty() ? std::vector<Variant>() : TermValues(k);
+    std::vector<Variant> row(size_t(m_defs.Count()));
+    for (const keyset::Segment& seg : m_seek.Beyond(from.isEmpty() ? nullptr : &values, true)) {
+        const int want = limit - int(out.size());
+        if (want <= 0)
+            break;
+        StatementLease s =
+            m_conn->Prepare(m_leanSelect + QStringLiteral(" WHERE (") + seg.where +
+                            QStringLiteral(") AND (") + cond + QStringLiteral(") ORDER BY ") +
+                            m_seek.OrderBy(true) + QStringLiteral(" LIMIT ?"));
+        BindAll(*s, seg.params);
+        for (size_t i = 0; i < condParams.size(); ++i)
+            s->Bind(int(seg.params.size() + i) + 1, condParams[i].value, condParams[i].type);
+        s->Bind(int(seg.params.size() + condParams.size()) + 1, Variant(want), ftInteger);
+        while (s->Step()) {
+            TBookmark key;
+            std::uint64_t deferred = 0;
+            ReadRowInto(*s, row.data(), key, deferred, true);
+            out.push_back(std::move(key));
+        }
+    }
 }
 
 void KeysetCursor::Configure(const QString& tableRef, const TFieldDefs& defs,
@@ -417,6 +469,52 @@ ParadoxCursor::ParadoxCursor(const QString& path, const QString& label, bool rea
 {
     m_table = SoleTable(*m_conn, label);
     Configure(Quote(m_table), ReadColumns(*m_conn, QString(), m_table));
+    m_search = std::make_unique<TableSearchIndex>(*m_conn, label, m_table, m_defs, RowidName());
+}
+
+ParadoxCursor::~ParadoxCursor() = default;
+
+QStringList ParadoxCursor::SearchIndexFields()
+{
+    return m_search->Fields();
+}
+
+void ParadoxCursor::SetSearchIndex(const QString& Field, bool On)
+{
+    Refresh();
+    m_search->Set(Field, On);
+}
+
+int ParadoxCursor::PrepareSearchIndex(const QString& Field, int BudgetMs)
+{
+    return m_search->Prepare(Field, BudgetMs);
+}
+
+bool ParadoxCursor::SearchCandidates(const QString& Field, const QString& FoldedText,
+                                     const TBookmark& From, int Limit, std::vector<TBookmark>& Out)
+{
+    QString cond;
+    Params params;
+    if (!keyset::IndexCanAnswer(FoldedText) ||
+        !m_search->CandidateCondition(Field, FoldedText, cond, params))
+        return false;
+    try {
+        FetchKeysWhere(From, cond, params, Limit, Out);
+    } catch (const EDatabaseError& e) {
+        if (e.Kind() == dekLocked)
+            throw;
+        m_search->Damaged(e);
+        Out.clear();
+        return false;
+    }
+    return true;
+}
+
+void ParadoxCursor::AfterWrite(WriteKind kind, std::int64_t rowid,
+                               const std::vector<Variant>* original,
+                               const std::vector<Variant>* values)
+{
+    m_search->AfterWrite(kind, rowid, original, values);
 }
 
 void ParadoxCursor::GetIndexDefs(TIndexDefs& Defs)
@@ -587,7 +685,8 @@ QString ParadoxCursor::SoleTable(Connection& c, const QString& label, const QStr
                                             : Quote(schema) + QStringLiteral(".sqlite_master");
     StatementLease s = c.Prepare(
         QStringLiteral(
-            "SELECT name FROM %1 WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'")
+            "SELECT name FROM %1 WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+            "AND name NOT LIKE 'vyn$%'")
             .arg(master));
     QStringList tables;
     while (s->Step())
