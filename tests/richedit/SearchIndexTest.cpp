@@ -285,6 +285,17 @@ TEST_P(SearchIndexTest, IndexedSearchesFindExactlyWhatTheWalkFinds)
     }
     EXPECT_GT(used, 40);
     EXPECT_TRUE(driver->Unexpected().isEmpty());
+    // The index was asked, not walked past: a text in no record enters none.
+    EXPECT_EQ(table->PrepareSearchIndex(QStringLiteral("Rich"), 1000), 0);
+    CountingLink link;
+    link.SetDataSource(source);
+    GoTo(3);
+    link.scrolled = link.changed = 0;
+    EXPECT_EQ(
+        FindInRecords(edit, QStringLiteral("in no record"), {}, ssFromCurrent, false, false, false),
+        -1);
+    EXPECT_LE(link.scrolled + link.changed, 1);
+    link.SetDataSource(nullptr);
 }
 
 VYN_ON_BOTH_ENGINES(SearchIndexTest);

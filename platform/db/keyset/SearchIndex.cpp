@@ -51,6 +51,25 @@ bool IndexedText(const Variant& Stored, QString& Out)
     return true;
 }
 
+bool TextsToWrite(const std::vector<int>& Cols, const std::vector<Variant>* Original,
+                  const std::vector<Variant>& Values, std::vector<QString>& Texts)
+{
+    bool changed = !Original;
+    Texts.assign(Cols.size(), QString());
+    for (size_t i = 0; i < Cols.size(); ++i) {
+        if (Cols[i] < 0 || size_t(Cols[i]) >= Values.size())
+            return false;
+        const Variant& now = Values[size_t(Cols[i])];
+        if (Original && size_t(Cols[i]) < Original->size()) {
+            const Variant& was = (*Original)[size_t(Cols[i])];
+            changed = changed || was.IsEmpty() != now.IsEmpty() || was.ToBytes() != now.ToBytes();
+        }
+        if (!IndexedText(now, Texts[i]))
+            return false;
+    }
+    return changed;
+}
+
 bool IndexCanAnswer(const QString& FoldedText)
 {
     int chars = 0;

@@ -46,6 +46,13 @@ QString SearchFold(const QString& Text);
 // The indexed text of a stored memo value (null: empty); false without a registered function.
 bool IndexedText(const Variant& Stored, QString& Out);
 
+// What a post writes to the index: the indexed texts of the record's fields at Cols (-1: gone
+// from the table) after a write of Values (Original: before it; none for an insert). False when
+// nothing is to be written: no indexed field changed, or the texts cannot be made (the
+// record's mark, left by the trigger, then has a later search index it).
+bool TextsToWrite(const std::vector<int>& Cols, const std::vector<Variant>* Original,
+                  const std::vector<Variant>& Values, std::vector<QString>& Texts);
+
 // The fewest characters (code points) a searched text has for the index to be asked: a trigram
 // index knows nothing of shorter texts.
 constexpr int MinIndexedChars = 3;

@@ -13,6 +13,8 @@
 
 namespace vyn::postgres {
 
+class ServerSearchIndex;
+
 // How the server's SQL differs: lower() under byte order ("C"), ctid, NULLS FIRST, FOR UPDATE.
 const keyset::Dialect& SqlDialect();
 
@@ -54,6 +56,16 @@ public:
 
     void EmptyAll();
 
+    QStringList SearchIndexFields() override;
+    void SetSearchIndex(const QString& Field, bool On) override;
+    int PrepareSearchIndex(const QString& Field, int BudgetMs) override;
+    bool SearchCandidates(const QString& Field, const QString& FoldedText, const TBookmark& From,
+                          int Limit, std::vector<TBookmark>& Out) override;
+    void StartTransaction() override;
+    void Commit() override;
+    void Rollback() override;
+    ~TableCursor() override;
+
     // The key of a record with these values (one per field), as the cursor's keys are made.
     TBookmark KeyOf(const std::vector<Variant>& values) const;
 
@@ -86,6 +98,7 @@ private:
     QString m_returning; // the fields, as a statement returns them
     keyset::Seek m_seek{SqlDialect()};
     keyset::ReadAhead m_ahead;
+    std::unique_ptr<ServerSearchIndex> m_search;
 };
 
 } // namespace vyn::postgres

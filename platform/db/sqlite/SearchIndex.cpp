@@ -315,26 +315,10 @@ void TableSearchIndex::AfterWrite(KeysetCursor::WriteKind kind, std::int64_t row
     using Kind = KeysetCursor::WriteKind;
     if (m_fields.isEmpty() || m_noFts || m_damaged)
         return;
-    const std::vector<int> cols = Columns();
-    std::vector<QString> texts(cols.size());
-    if (values) {
-        bool changed = kind == Kind::Insert;
-        for (size_t i = 0; i < cols.size(); ++i) {
-            if (cols[i] < 0 || size_t(cols[i]) >= values->size())
-                return;
-            const Variant& now = (*values)[size_t(cols[i])];
-            if (original && size_t(cols[i]) < original->size()) {
-                const Variant& was = (*original)[size_t(cols[i])];
-                changed =
-                    changed || was.IsEmpty() != now.IsEmpty() || was.ToBytes() != now.ToBytes();
-            }
-            // Without the text function the record stays marked for a later search.
-            if (!keyset::IndexedText(now, texts[i]))
-                return;
-        }
-        if (!changed)
-            return;
-    }
+    std::vector<QString> texts;
+    if (values &&
+        !keyset::TextsToWrite(Columns(), kind == Kind::Insert ? nullptr : original, *values, texts))
+        return;
     // The index's writes are a step of their own: should they fail, the record's write stands
     // and its mark, left by the trigger, has the index brought up to date later.
     Transaction step(m_conn);
