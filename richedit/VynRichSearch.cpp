@@ -199,6 +199,7 @@ public:
         bool ready = false; // the index was readied for this walk
         std::vector<TBookmark> keys;
         size_t next = 0;
+        int consecutive = 0; // the first keys follow one another with no record between
         bool end = false;
         int limit = 16;
     };
@@ -312,30 +313,34 @@ TIndexUse UseIndex(TSearchWalk& Walk, TDataSet* DataSet, TField* Field, const QS
     return TIndexUse::Ready;
 }
 
-enum class TNextCandidate { Found, End, Walk };
+enum class TNextCandidate { Found, Following, End, Walk };
 
-// The first candidate after the record After in the dataset's order.
+// The first candidate after the record After in the dataset's order; Following: it is the
+// record right after After.
 TNextCandidate NextCandidate(TSearchWalk& Walk, TDataSet* DataSet, const TBookmark& After,
                              TBookmark& Out)
 {
     TSearchWalk::Candidates& c = Walk.IndexCandidates();
     while (c.next < c.keys.size() && DataSet->CompareBookmarks(c.keys[c.next], After) <= 0)
         ++c.next;
+    // After is the candidate before this one: no record between.
+    bool following = c.next > 0 && c.next < size_t(c.consecutive) && c.keys[c.next - 1] == After;
     if (c.next == c.keys.size()) {
         if (c.end)
             return TNextCandidate::End;
         c.keys.clear();
         c.next = 0;
         if (!static_cast<TTable*>(DataSet)->SearchCandidates(c.field, c.text, After, c.limit,
-                                                             c.keys))
+                                                             c.keys, c.consecutive))
             return TNextCandidate::Walk;
         c.end = int(c.keys.size()) < c.limit;
         c.limit = std::min(c.limit * 2, MaxCandidateBatch);
         if (c.keys.empty())
             return TNextCandidate::End;
+        following = c.consecutive > 0;
     }
     Out = c.keys[c.next++];
-    return TNextCandidate::Found;
+    return following ? TNextCandidate::Following : TNextCandidate::Found;
 }
 
 // The catalogue's message with the text in place of %s, taken literally (a '%' in the searched
@@ -460,7 +465,14 @@ int FindInRecords(TDBRichEdit* Control, const QString& SearchText, TSearchTypes 
                 walking = false;
                 if (n == TNextCandidate::End)
                     break;
-                dataSet->GotoBookmark(next);
+                // The next record by a step, as the walk moves; any other by a jump.
+                if (n == TNextCandidate::Following) {
+                    dataSet->Next();
+                    if (dataSet->CompareBookmarks(dataSet->GetBookmark(), next) != 0)
+                        dataSet->GotoBookmark(next);
+                } else {
+                    dataSet->GotoBookmark(next);
+                }
                 at = next;
                 if (!walk.Step()) {
                     stopped = true;

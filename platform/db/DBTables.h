@@ -205,7 +205,7 @@ public:
     // SearchCandidates (Text as the user typed it; it is folded here).
     int PrepareSearchIndex(const QString& FieldName, int BudgetMs);
     bool SearchCandidates(const QString& FieldName, const QString& Text, const TBookmark& From,
-                          int Limit, std::vector<TBookmark>& Out);
+                          int Limit, std::vector<TBookmark>& Out, int& Consecutive);
     // Moves to the first record whose leading order fields equal KeyValues; false, not moving,
     // when none does.
     bool FindKey(const std::vector<Variant>& KeyValues);

@@ -98,10 +98,11 @@ public:
     virtual int PrepareSearchIndex(const QString& /*Field*/, int /*BudgetMs*/) { return -1; }
     // The keys of the records after From (empty: from the start) in the order and range whose
     // field's indexed text may hold the folded text, at most Limit; a superset of those that do.
-    // False: the index cannot answer (the caller walks).
+    // Consecutive: how many of the first keys follow From and each other with no record between
+    // (the caller moves there by Next). False: the index cannot answer (the caller walks).
     virtual bool SearchCandidates(const QString& /*Field*/, const QString& /*FoldedText*/,
                                   const TBookmark& /*From*/, int /*Limit*/,
-                                  std::vector<TBookmark>& /*Out*/)
+                                  std::vector<TBookmark>& /*Out*/, int& /*Consecutive*/)
     {
         return false;
     }

@@ -218,11 +218,12 @@ int TTable::PrepareSearchIndex(const QString& FieldName, int BudgetMs)
 }
 
 bool TTable::SearchCandidates(const QString& FieldName, const QString& Text, const TBookmark& From,
-                              int Limit, std::vector<TBookmark>& Out)
+                              int Limit, std::vector<TBookmark>& Out, int& Consecutive)
 {
     CheckActive();
     try {
-        return Cursor()->SearchCandidates(FieldName, keyset::SearchFold(Text), From, Limit, Out);
+        return Cursor()->SearchCandidates(FieldName, keyset::SearchFold(Text), From, Limit, Out,
+                                          Consecutive);
     } catch (const EDatabaseError& e) {
         if (e.Component())
             throw;

@@ -147,8 +147,11 @@ int TableCursor::PrepareSearchIndex(const QString& Field, int BudgetMs)
 }
 
 bool TableCursor::SearchCandidates(const QString& Field, const QString& FoldedText,
-                                   const TBookmark& From, int Limit, std::vector<TBookmark>& Out)
+                                   const TBookmark& From, int Limit, std::vector<TBookmark>& Out,
+                                   int& Consecutive)
 {
+    // Each candidate is reached by a jump: a server's step reads as much as the jump.
+    Consecutive = 0;
     QString cond;
     keyset::Params condParams;
     if (!m_search->CandidateCondition(Field, FoldedText, cond, condParams))

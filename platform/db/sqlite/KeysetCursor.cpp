@@ -491,7 +491,8 @@ int ParadoxCursor::PrepareSearchIndex(const QString& Field, int BudgetMs)
 }
 
 bool ParadoxCursor::SearchCandidates(const QString& Field, const QString& FoldedText,
-                                     const TBookmark& From, int Limit, std::vector<TBookmark>& Out)
+                                     const TBookmark& From, int Limit, std::vector<TBookmark>& Out,
+                                     int& Consecutive)
 {
     QString cond;
     Params params;
@@ -500,6 +501,15 @@ bool ParadoxCursor::SearchCandidates(const QString& Field, const QString& Folded
         return false;
     try {
         FetchKeysWhere(From, cond, params, Limit, Out);
+        // The records that follow From, whatever they hold: where the candidates are the same,
+        // the caller steps to them instead of jumping.
+        std::vector<TBookmark> next;
+        if (!Out.empty())
+            FetchKeysWhere(From, QStringLiteral("1"), {}, int(Out.size()), next);
+        Consecutive = 0;
+        while (size_t(Consecutive) < next.size() &&
+               next[size_t(Consecutive)] == Out[size_t(Consecutive)])
+            ++Consecutive;
     } catch (const EDatabaseError& e) {
         if (e.Kind() == dekLocked)
             throw;

@@ -171,7 +171,7 @@ public:
     void SetSearchIndex(const QString& Field, bool On) override;
     int PrepareSearchIndex(const QString& Field, int BudgetMs) override;
     bool SearchCandidates(const QString& Field, const QString& FoldedText, const TBookmark& From,
-                          int Limit, std::vector<TBookmark>& Out) override;
+                          int Limit, std::vector<TBookmark>& Out, int& Consecutive) override;
 
     ~ParadoxCursor() override;
 

@@ -237,6 +237,29 @@ void TableSearchIndex::Reset()
 
 int TableSearchIndex::Prepare(const QString& field, int budgetMs)
 {
+    // Nothing changed the file since the index was last found whole with no marks: no other
+    // connection wrote (its data version) and no schema changed (its schema version).
+    const auto pragma = [this](const char* name) {
+        StatementLease s = m_conn.Prepare(QStringLiteral("PRAGMA %1").arg(QLatin1String(name)));
+        return s->Step() ? s->Int(0) : -1;
+    };
+    const std::int64_t schema = pragma("schema_version");
+    const std::int64_t data = pragma("data_version");
+    if (m_ready && !m_damaged && schema == m_schemaSeen && data == m_dataSeen &&
+        m_fields.contains(field, Qt::CaseInsensitive))
+        return 0;
+    m_ready = false;
+    const int left = PrepareAfresh(field, budgetMs);
+    if (left == 0) {
+        m_ready = true;
+        m_schemaSeen = pragma("schema_version");
+        m_dataSeen = data;
+    }
+    return left;
+}
+
+int TableSearchIndex::PrepareAfresh(const QString& field, int budgetMs)
+{
     Load();
     if (!m_fields.contains(field, Qt::CaseInsensitive))
         return -1;
@@ -286,6 +309,7 @@ bool TableSearchIndex::CandidateCondition(const QString& field, const QString& f
 void TableSearchIndex::Damaged(const EDatabaseError& e)
 {
     m_damaged = true;
+    m_ready = false;
     qCWarning(keyset::SearchIndexLog).noquote()
         << QStringLiteral("Table '%1': the search index failed (%2); it is made again at the "
                           "next search")
@@ -315,6 +339,9 @@ void TableSearchIndex::AfterWrite(KeysetCursor::WriteKind kind, std::int64_t row
     using Kind = KeysetCursor::WriteKind;
     if (m_fields.isEmpty() || m_noFts || m_damaged)
         return;
+    // Without the text function the trigger's mark stays for a later search to work off.
+    if (!keyset::SearchTextFunction())
+        m_ready = false;
     std::vector<QString> texts;
     if (values &&
         !keyset::TextsToWrite(Columns(), kind == Kind::Insert ? nullptr : original, *values, texts))

@@ -52,6 +52,7 @@ public:
     void CommitBatch() override;
 
 private:
+    int PrepareAfresh(const QString& field, int budgetMs);
     void Load();
     bool Whole();
     // Drops the side objects but the setting and makes them again for the fields set, every
@@ -70,6 +71,10 @@ private:
     QString m_rowid;
     QStringList m_fields; // in the text table's column order
     bool m_damaged = false;
+    // Found whole with no marks at these versions of the file.
+    bool m_ready = false;
+    std::int64_t m_schemaSeen = -1;
+    std::int64_t m_dataSeen = -1;
     bool m_noFts = false; // the engine lacks FTS5 (said once in the log)
     std::unique_ptr<Transaction> m_batch;
 };
