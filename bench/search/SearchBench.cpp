@@ -461,10 +461,10 @@ int Everywhere()
 
 void FindEverywhere(benchmark::State& state, std::unique_ptr<SearchForm>& form, bool indexed)
 {
-    SearchForm& f =
-        Form(form, EnsureCopy(EnsureTable(ReplaceRows(), true, "Find"),
-                              indexed ? QStringLiteral("EveryOn") : QStringLiteral("EveryOff"),
-                              indexed, false));
+    SearchForm& f = Form(
+        form, EnsureCopy(EnsureTable(ReplaceRows(), true, "Find"),
+                         QStringLiteral("Every%1%2").arg(indexed ? "On" : "Off").arg(ReplaceRows()),
+                         indexed, false));
     for (auto _ : state) {
         f.Table->First();
         QApplication::processEvents();
@@ -499,8 +499,9 @@ QString ShmFolder()
 
 void BM_ReplaceAll_Shm(benchmark::State& state)
 {
-    const QString name = EnsureCopy(EnsureTable(ReplaceRows(), true, "Shm"),
-                                    QStringLiteral("MarkedShm"), false, false, ShmFolder());
+    const QString name =
+        EnsureCopy(EnsureTable(ReplaceRows(), true, "Shm"),
+                   QStringLiteral("MarkedShm%1").arg(ReplaceRows()), false, false, ShmFolder());
     if (!g_shmForm) {
         g_shmForm = std::make_unique<SearchForm>(QDir(ShmFolder()).filePath(name));
     }
@@ -524,9 +525,9 @@ void BM_ReplaceAll_Shm(benchmark::State& state)
 // A thousand posts of one record each, on disk, with the search index and without.
 void Posts(benchmark::State& state, bool indexed)
 {
-    const QString name =
-        EnsureCopy(EnsureTable(SmallRows(), false),
-                   indexed ? QStringLiteral("PostOn") : QStringLiteral("PostOff"), indexed, false);
+    const QString name = EnsureCopy(
+        EnsureTable(SmallRows(), false),
+        QStringLiteral("Post%1%2").arg(indexed ? "On" : "Off").arg(SmallRows()), indexed, false);
     TTable t(nullptr);
     t.SetDatabaseName(DataDir());
     t.SetTableName(name);

@@ -670,7 +670,10 @@ void ParadoxCursor::KeyViolation(const EDatabaseError& e, const std::vector<Vari
         }
         if (own) {
             conds << RowidName() + QStringLiteral("<>?");
-            params.push_back({Variant(static_cast<long long>(own->rowid)), ftInteger, 0});
+            keyset::Param other;
+            other.value = Variant(static_cast<long long>(own->rowid));
+            other.type = ftInteger;
+            params.push_back(std::move(other));
         }
         StatementLease s =
             m_conn->Prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
