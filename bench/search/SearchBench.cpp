@@ -585,11 +585,7 @@ BENCHMARK(BM_Find_QTextEdit)->Apply(Timed);
 BENCHMARK(BM_ReplaceAll_DBRichEdit)->Apply(Timed);
 BENCHMARK(BM_ReplaceAll_UpdateFloor)->Apply(Timed);
 BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(B)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(Repeats()) BENCHMARK(BM_IndexAbsent_On)
-    ->Apply(Timed);
+BENCHMARK(BM_IndexAbsent_On)->Apply(Timed);
 BENCHMARK(BM_IndexAbsent_Off)->Apply(Timed);
 BENCHMARK(BM_IndexAbsent_Raw)->Apply(Timed);
 BENCHMARK(BM_IndexRare_On)->Apply(Timed);
