@@ -447,11 +447,13 @@ TEST(SearchFold, FoldsAsTheEditorsSearchComparesWithoutCase)
         const QString folded = keyset::SearchFold(s);
         ASSERT_EQ(folded.size(), s.size()) << int(c);
         ASSERT_EQ(s.compare(folded, Qt::CaseInsensitive), 0) << int(c);
-        for (const QString& other : {s.toUpper(), s.toLower()})
-            if (other.size() == s.size())
+        for (const QString& other : {s.toUpper(), s.toLower()}) {
+            if (other.size() == s.size()) {
                 ASSERT_EQ(s.compare(other, Qt::CaseInsensitive) == 0,
                           keyset::SearchFold(other) == folded)
                     << int(c);
+            }
+        }
     }
     EXPECT_EQ(keyset::SearchFold(QString::fromUtf8("ẞ ß ς Σ")), QString::fromUtf8("ß ß σ σ"));
 }

@@ -185,7 +185,10 @@ TBookmark KeysetCursor::Update(const TBookmark& KeyBytes, const std::vector<Vari
     Params params;
     const QStringList sets = keyset::ChangedFields(SqlDialect(), m_defs, Original, Values, params);
     if (!sets.isEmpty()) {
-        params.push_back({Variant(static_cast<long long>(k.rowid)), ftInteger, 0});
+        keyset::Param row;
+        row.value = Variant(static_cast<long long>(k.rowid));
+        row.type = ftInteger;
+        params.push_back(std::move(row));
         StatementLease s = m_conn->Prepare(
             keyset::UpdateStatement(m_tableRef, sets, m_rowid + QStringLiteral("=?")));
         BindAll(*s, params);
