@@ -278,7 +278,6 @@ const QString kRare = QStringLiteral("quokka");
 constexpr int kRareCount = 10;
 
 double g_buildSeconds = 0;
-qint64 g_indexBytes = 0;
 
 // A copy of a table with the rare word in ten records; the index on when asked, then made (its
 // build timed).
