@@ -532,7 +532,8 @@ void Posts(benchmark::State& state, bool indexed)
     t.SetTableName(name);
     t.Open();
     TField* rich = t.FieldByName(QStringLiteral("Rich"));
-    int round = 0;
+    // Every repetition posts values the records do not hold yet.
+    static int round = 0;
     for (auto _ : state) {
         ++round;
         int posted = 0;
