@@ -23,6 +23,9 @@ int MakePeopleTable(const QString& DatabaseName, const QString& List, const QStr
     table.FieldDefs().Add(QStringLiteral("Name"), ftString, 40);
     table.FieldDefs().Add(QStringLiteral("Rich"), ftMemo);
     table.CreateTable();
+    // The editor's searches across records ask the index for the records that may hold the
+    // text (made from the records at the first search that needs it).
+    table.SetSearchIndex(QStringLiteral("Rich"), true);
     table.Open();
     // The list's own numbers go in as they are.
     TField* id = table.FieldByName(QStringLiteral("Id"));

@@ -8,8 +8,10 @@
 #include "dataset/VynDBFuncs.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/TypInfo.h"
+#include "platform/db/DBTables.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
+#include "platform/db/keyset/SearchIndex.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Busy.h"
 #include "platform/ui/Messages.h"
@@ -28,6 +30,8 @@ namespace {
 // --- Long walks ------------------------------------------------------------------------------
 
 constexpr std::int64_t BusyAfterMs = 500;
+// Replace All commits what it wrote at least this often.
+constexpr std::int64_t CommitEveryMs = 500;
 constexpr std::int64_t ProgressEveryMs = 250; // at most 4 refreshes a second
 constexpr std::int64_t PumpEveryMs = 100;
 
@@ -46,6 +50,73 @@ std::int64_t Now()
         timer.start();
     return timer.elapsed();
 }
+
+// Replace All's writes, grouped into one transaction of the dataset's database: one wait for
+// the disk instead of one per record. What was written is committed at the end, at Escape,
+// before any dialog or message box comes up (no write lock is held while the user decides),
+// when an error leaves the loop, and at least every CommitEveryMs. A database whose
+// application holds a transaction of its own is left to it.
+class TWriteBatch
+{
+public:
+    explicit TWriteBatch(TDataSet* DataSet)
+    {
+        if (auto* d = dynamic_cast<TDBDataSet*>(DataSet))
+            if (TDatabase* db = d->Database(); db && !db->InTransaction())
+                m_db = db;
+        m_outer = s_current;
+        s_current = this;
+    }
+    ~TWriteBatch()
+    {
+        s_current = m_outer;
+        try {
+            Flush();
+        } catch (const Exception&) {
+            // Leaving with an error already, or at the end: the records stay as the engine
+            // could store them; the failure of the commit is the database's to report next.
+        }
+    }
+    TWriteBatch(const TWriteBatch&) = delete;
+    TWriteBatch& operator=(const TWriteBatch&) = delete;
+
+    // Between two records: begins the batch, or commits it once it is old enough.
+    static void Tick()
+    {
+        TWriteBatch* b = s_current;
+        if (!b || !b->m_db)
+            return;
+        if (b->m_open && Now() - b->m_since < CommitEveryMs)
+            return;
+        b->Flush();
+        b->m_db->StartTransaction();
+        b->m_open = true;
+        b->m_since = Now();
+    }
+
+    // Commits now; the next Tick begins again.
+    static void Commit()
+    {
+        if (s_current)
+            s_current->Flush();
+    }
+
+private:
+    void Flush()
+    {
+        if (!m_open)
+            return;
+        m_open = false;
+        if (m_db->InTransaction())
+            m_db->Commit();
+    }
+
+    static inline TWriteBatch* s_current = nullptr;
+    TWriteBatch* m_outer = nullptr;
+    TDatabase* m_db = nullptr;
+    bool m_open = false;
+    std::int64_t m_since = 0;
+};
 
 // One walk through records: a find, or a whole replace-all loop. Walks started inside another
 // one (each find of a replace-all loop) join it, so the loop is timed, counted and stopped as
@@ -82,6 +153,7 @@ public:
         TSearchWalk& root = Root();
         if (root.m_cancelled)
             return false;
+        TWriteBatch::Tick();
         const std::int64_t now = Now();
         if (now - root.m_start < BusyAfterMs)
             return true;
@@ -104,6 +176,7 @@ public:
     // with the user does not count towards the next one.
     static void Interrupt()
     {
+        TWriteBatch::Commit();
         if (s_current) {
             TSearchWalk& root = s_current->Root();
             root.EndBusy();
@@ -115,6 +188,22 @@ public:
     {
         return s_current && s_current->Root().m_busy ? &s_current->Root().m_progress : nullptr;
     }
+
+    // The candidates the search index gave for this walk's text, kept across the finds of a
+    // replace-all loop: read a batch at a time, each batch twice the last.
+    struct Candidates
+    {
+        TDataSet* dataSet = nullptr;
+        QString field;
+        QString text;
+        bool ready = false; // the index was readied for this walk
+        std::vector<TBookmark> keys;
+        size_t next = 0;
+        int consecutive = 0; // the first keys follow one another with no record between
+        bool end = false;
+        int limit = 16;
+    };
+    Candidates& IndexCandidates() { return Root().m_candidates; }
 
 private:
     TSearchWalk& Root() { return m_outer ? m_outer->Root() : *this; }
@@ -169,6 +258,7 @@ private:
     TCursor m_savedCursor = crDefault;
     TProgressIndicator m_progress;
     std::unique_ptr<THoldPostedMessages> m_hold;
+    Candidates m_candidates;
 };
 
 // --- Helpers ---------------------------------------------------------------------------------
@@ -177,6 +267,80 @@ TDataSet* DataSetOf(TDBRichEdit* Control)
 {
     TDataSource* source = Control->DataSource();
     return source ? source->DataSet() : nullptr;
+}
+
+// --- The search index ------------------------------------------------------------------------
+
+constexpr int IndexBudgetMs = 100; // work on the index between two looks for Escape
+constexpr int MaxCandidateBatch = 4096;
+
+enum class TIndexUse { Walk, Ready, Stopped };
+
+// Whether the walk can ask the table's search index of the field for the text: a table's
+// index for it, and a text long enough. Readies the index first (made again, or brought up to
+// date after other writers), behind the walk's progress display and stoppable with Escape.
+TIndexUse UseIndex(TSearchWalk& Walk, TDataSet* DataSet, TField* Field, const QString& Text)
+{
+    auto* table = dynamic_cast<TTable*>(DataSet);
+    if (!table || !keyset::IndexCanAnswer(keyset::SearchFold(Text)))
+        return TIndexUse::Walk;
+    TSearchWalk::Candidates& c = Walk.IndexCandidates();
+    if (c.dataSet != DataSet || c.field != Field->FieldName() || c.text != Text) {
+        c = TSearchWalk::Candidates();
+        c.dataSet = DataSet;
+        c.field = Field->FieldName();
+        c.text = Text;
+    }
+    if (c.ready)
+        return TIndexUse::Ready;
+    try {
+        for (;;) {
+            const int left = table->PrepareSearchIndex(c.field, IndexBudgetMs);
+            if (left < 0)
+                return TIndexUse::Walk;
+            if (left == 0)
+                break;
+            if (!Walk.Poll())
+                return TIndexUse::Stopped;
+        }
+    } catch (const EDatabaseError& e) {
+        // The index could not be readied (another writer holds the table): the walk finds
+        // what it would find, only slower.
+        qCWarning(keyset::SearchIndexLog).noquote() << e.Message();
+        return TIndexUse::Walk;
+    }
+    c.ready = true;
+    return TIndexUse::Ready;
+}
+
+enum class TNextCandidate { Found, Following, End, Walk };
+
+// The first candidate after the record After in the dataset's order; Following: it is the
+// record right after After.
+TNextCandidate NextCandidate(TSearchWalk& Walk, TDataSet* DataSet, const TBookmark& After,
+                             TBookmark& Out)
+{
+    TSearchWalk::Candidates& c = Walk.IndexCandidates();
+    while (c.next < c.keys.size() && DataSet->CompareBookmarks(c.keys[c.next], After) <= 0)
+        ++c.next;
+    // After is the candidate before this one: no record between.
+    bool following = c.next > 0 && c.next < size_t(c.consecutive) && c.keys[c.next - 1] == After;
+    if (c.next == c.keys.size()) {
+        if (c.end)
+            return TNextCandidate::End;
+        c.keys.clear();
+        c.next = 0;
+        if (!static_cast<TTable*>(DataSet)->SearchCandidates(c.field, c.text, After, c.limit,
+                                                             c.keys, c.consecutive))
+            return TNextCandidate::Walk;
+        c.end = int(c.keys.size()) < c.limit;
+        c.limit = std::min(c.limit * 2, MaxCandidateBatch);
+        if (c.keys.empty())
+            return TNextCandidate::End;
+        following = c.consecutive > 0;
+    }
+    Out = c.keys[c.next++];
+    return following ? TNextCandidate::Following : TNextCandidate::Found;
 }
 
 // The catalogue's message with the text in place of %s, taken literally (a '%' in the searched
@@ -280,7 +444,51 @@ int FindInRecords(TDBRichEdit* Control, const QString& SearchText, TSearchTypes 
     }
     if (!stopped)
         result = FindInEditor(Control, SearchText, SearchTypes, Scope, FromCursor, AfterSelection);
-    if (result < 0 && !stopped && (Scope == ssGlobal || Scope == ssFromCurrent)) {
+    bool walking = result < 0 && !stopped && (Scope == ssGlobal || Scope == ssFromCurrent);
+    if (walking) {
+        // With a search index, only the records it names are entered after the first one.
+        switch (UseIndex(walk, dataSet, Control->Field(), SearchText)) {
+        case TIndexUse::Stopped:
+            stopped = true;
+            walking = false;
+            break;
+        case TIndexUse::Walk:
+            break;
+        case TIndexUse::Ready: {
+            leaveStart();
+            TBookmark at = dataSet->GetBookmark();
+            TBookmark next;
+            for (;;) {
+                const TNextCandidate n = NextCandidate(walk, dataSet, at, next);
+                if (n == TNextCandidate::Walk)
+                    break; // on from the record it stands on
+                walking = false;
+                if (n == TNextCandidate::End)
+                    break;
+                // The next record by a step, as the walk moves; any other by a jump.
+                if (n == TNextCandidate::Following) {
+                    dataSet->Next();
+                    if (dataSet->CompareBookmarks(dataSet->GetBookmark(), next) != 0)
+                        dataSet->GotoBookmark(next);
+                } else {
+                    dataSet->GotoBookmark(next);
+                }
+                at = next;
+                if (!walk.Step()) {
+                    stopped = true;
+                    break;
+                }
+                result = FindInEditor(Control, SearchText, SearchTypes, Scope, FromCursor,
+                                      AfterSelection);
+                if (result >= 0)
+                    break;
+                walking = true;
+            }
+            break;
+        }
+        }
+    }
+    if (walking) {
         while (!dataSet->Eof()) {
             leaveStart();
             dataSet->Next();
@@ -480,8 +688,10 @@ void TRichEditSearch::RunAction(TDBRichEdit* Control, bool FirstFromCursor,
                          FirstAfterSelection, true, FPrompt);
         break;
     case saReplaceAll: {
-        // The loop is one walk: timed, shown and stopped by Escape as a whole.
+        // The loop is one walk: timed, shown and stopped by Escape as a whole, its writes
+        // grouped.
         TSearchWalk walk(Control ? DataSetOf(Control) : nullptr);
+        TWriteBatch batch(Control ? DataSetOf(Control) : nullptr);
         int result = ReplaceInRecords(Control, find(), replace(), FSearchTypes, FScope,
                                       FirstFromCursor, FirstAfterSelection, true, FPrompt);
         if (result == mrAll)

@@ -471,6 +471,22 @@
         <source>Table file &apos;%1&apos; is damaged</source>
         <translation>Die Tabellendatei &apos;%1&apos; ist beschädigt</translation>
     </message>
+    <message>
+        <source>A transaction is already active</source>
+        <translation>Eine Transaktion ist bereits aktiv</translation>
+    </message>
+    <message>
+        <source>This table cannot keep a search index of &apos;%1&apos;</source>
+        <translation>Diese Tabelle kann keinen Suchindex für &apos;%1&apos; führen</translation>
+    </message>
+    <message>
+        <source>Table &apos;%1&apos; has no memo field &apos;%2&apos; to keep a search index of</source>
+        <translation>Tabelle &apos;%1&apos; hat kein Memofeld &apos;%2&apos;, für das ein Suchindex geführt werden könnte</translation>
+    </message>
+    <message>
+        <source>Table &apos;%1&apos; needs a key of one field to keep a search index</source>
+        <translation>Tabelle &apos;%1&apos; braucht einen Schlüssel aus einem Feld, um einen Suchindex zu führen</translation>
+    </message>
 </context>
 <context>
     <name>vyn::Exception</name>

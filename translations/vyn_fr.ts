@@ -471,6 +471,22 @@
         <source>Table file &apos;%1&apos; is damaged</source>
         <translation>Le fichier de table &apos;%1&apos; est endommagé</translation>
     </message>
+    <message>
+        <source>A transaction is already active</source>
+        <translation>Une transaction est déjà active</translation>
+    </message>
+    <message>
+        <source>This table cannot keep a search index of &apos;%1&apos;</source>
+        <translation>Cette table ne peut pas tenir d&apos;index de recherche de &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Table &apos;%1&apos; has no memo field &apos;%2&apos; to keep a search index of</source>
+        <translation>La table &apos;%1&apos; n&apos;a pas de champ mémo &apos;%2&apos; dont tenir un index de recherche</translation>
+    </message>
+    <message>
+        <source>Table &apos;%1&apos; needs a key of one field to keep a search index</source>
+        <translation>La table &apos;%1&apos; a besoin d&apos;une clé d&apos;un seul champ pour tenir un index de recherche</translation>
+    </message>
 </context>
 <context>
     <name>vyn::Exception</name>

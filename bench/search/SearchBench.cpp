@@ -6,6 +6,13 @@
 // against one UPDATE with replace() on the raw memos (a floor, not the same work), and the peak
 // memory of the walk at two table sizes, one child process per size.
 //
+// The search index: global finds of an absent word and of a word in ten records (every
+// occurrence, by "search next") with the index, against a program on SQLite alone (the FTS5
+// query, then the candidates' plain text searched) and against the walk of an unindexed copy;
+// a thousand successive finds of a word every record holds, index on and off; Replace All on
+// disk against the same in /dev/shm; a thousand single-record posts with the index and without;
+// the index's build time and size.
+//
 // Five repetitions of each case, interleaved at random; medians with their ranges.
 // VYN_BENCH_SMOKE=1 shrinks the tables so the run takes seconds.
 
@@ -21,7 +28,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -37,9 +46,13 @@ namespace {
 
 const QString kAbsent = QStringLiteral("no such words");
 
+// VYN_BENCH_SEARCH_ROWS=1000000 for the million.
 int WalkRows()
 {
-    return Smoke() ? 2000 : 100000;
+    if (Smoke())
+        return 2000;
+    const int rows = qEnvironmentVariableIntValue("VYN_BENCH_SEARCH_ROWS");
+    return rows > 0 ? rows : 100000;
 }
 
 int SmallRows()
@@ -255,6 +268,295 @@ void BM_ReplaceAll_UpdateFloor(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * ReplaceRows());
 }
 
+// --- The search index -----------------------------------------------------------------------
+//
+// The walk's table copied twice: with the search index on the memo, and without (the walk).
+// Ten records (spread over the table) hold the rare word; every record of the marked copies
+// holds "zebra".
+
+const QString kRare = QStringLiteral("quokka");
+constexpr int kRareCount = 10;
+
+double g_buildSeconds = 0;
+
+// A copy of a table with the rare word in ten records; the index on when asked, then made (its
+// build timed).
+QString EnsureCopy(const QString& from, const QString& name, bool indexed, bool rare,
+                   const QString& folder = DataDir())
+{
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".DB"));
+    const QString done = path + QStringLiteral(".ok");
+    if (QFile::exists(done)) {
+        QFile f(done);
+        f.open(QIODevice::ReadOnly);
+        if (indexed && rare)
+            g_buildSeconds = f.readAll().toDouble();
+        return name;
+    }
+    QFile::remove(path);
+    QFile::copy(TablePath(from), path);
+    if (rare) {
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(path).constData(), &db);
+        sqlite3_int64 rows = 0;
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT max(rowid) FROM \"People\"", -1, &st, nullptr);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            rows = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        for (int i = 0; i < kRareCount; ++i) {
+            const sqlite3_int64 rowid = 1 + (rows - 1) * (2 * i + 1) / (2 * kRareCount);
+            sqlite3_prepare_v2(db, "SELECT \"Rich\" FROM \"People\" WHERE rowid=?", -1, &st,
+                               nullptr);
+            sqlite3_bind_int64(st, 1, rowid);
+            QByteArray memo;
+            if (sqlite3_step(st) == SQLITE_ROW)
+                memo = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 0)),
+                                  sqlite3_column_bytes(st, 0));
+            sqlite3_finalize(st);
+            memo.insert(memo.lastIndexOf("\\par"), " quokka");
+            sqlite3_prepare_v2(db, "UPDATE \"People\" SET \"Rich\"=? WHERE rowid=?", -1, &st,
+                               nullptr);
+            sqlite3_bind_blob(st, 1, memo.constData(), int(memo.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(st, 2, rowid);
+            sqlite3_step(st);
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+    }
+    double seconds = 0;
+    if (indexed) {
+        TTable t(nullptr);
+        t.SetDatabaseName(QDir(folder).absolutePath());
+        t.SetTableName(name);
+        t.SetSearchIndex(QStringLiteral("Rich"), true);
+        t.Open();
+        QElapsedTimer clock;
+        clock.start();
+        while (t.PrepareSearchIndex(QStringLiteral("Rich"), 1000) > 0) {
+        }
+        seconds = double(clock.nsecsElapsed()) / 1e9;
+        if (rare)
+            g_buildSeconds = seconds;
+    }
+    QFile f(done);
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray::number(seconds));
+    return name;
+}
+
+QString IndexedTable()
+{
+    return EnsureCopy(EnsureTable(WalkRows(), false), QStringLiteral("Indexed%1").arg(WalkRows()),
+                      true, true);
+}
+
+QString UnindexedTable()
+{
+    return EnsureCopy(EnsureTable(WalkRows(), false), QStringLiteral("Twin%1").arg(WalkRows()),
+                      false, true);
+}
+
+std::unique_ptr<SearchForm> g_indexedForm, g_twinForm, g_everyOn, g_everyOff, g_shmForm;
+
+SearchForm& Form(std::unique_ptr<SearchForm>& form, const QString& table)
+{
+    if (!form)
+        form = std::make_unique<SearchForm>(table);
+    return *form;
+}
+
+// The user's global find, then "search next" until nothing more is found: how many were found.
+int FindAll(SearchForm& f, const QString& text)
+{
+    f.Table->First();
+    QApplication::processEvents();
+    int found = 0;
+    for (int at = FindInRecords(f.Edit, text, {}, ssGlobal, false, false, false); at >= 0;
+         at = FindInRecords(f.Edit, text, {}, ssFromCurrent, true, true, false))
+        ++found;
+    return found;
+}
+
+void FindAbsent(benchmark::State& state, std::unique_ptr<SearchForm>& form, const QString& table)
+{
+    SearchForm& f = Form(form, table);
+    for (auto _ : state)
+        if (FindAll(f, kAbsent) != 0)
+            state.SkipWithError("found the absent text");
+}
+
+void FindRare(benchmark::State& state, std::unique_ptr<SearchForm>& form, const QString& table)
+{
+    SearchForm& f = Form(form, table);
+    for (auto _ : state)
+        if (FindAll(f, kRare) != kRareCount)
+            state.SkipWithError("did not find the rare word ten times");
+}
+
+void BM_IndexAbsent_On(benchmark::State& state)
+{
+    FindAbsent(state, g_indexedForm, IndexedTable());
+}
+void BM_IndexAbsent_Off(benchmark::State& state)
+{
+    FindAbsent(state, g_twinForm, UnindexedTable());
+}
+void BM_IndexRare_On(benchmark::State& state)
+{
+    FindRare(state, g_indexedForm, IndexedTable());
+}
+void BM_IndexRare_Off(benchmark::State& state)
+{
+    FindRare(state, g_twinForm, UnindexedTable());
+}
+
+// A program on SQLite alone doing the same: the FTS5 trigram query on the folded text, then the
+// candidates' memos turned into plain text by the codec and searched, as the editor searches.
+int RawFtsFind(sqlite3* db, const QString& text)
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT \"Rich\" FROM \"People\" WHERE rowid IN (SELECT rowid FROM "
+                       "\"vyn$text\" WHERE c0 MATCH ?) ORDER BY rowid",
+                       -1, &st, nullptr);
+    const QByteArray phrase = ('"' + text.toCaseFolded() + '"').toUtf8();
+    sqlite3_bind_text(st, 1, phrase.constData(), int(phrase.size()), SQLITE_TRANSIENT);
+    int found = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const QByteArray rich(static_cast<const char*>(sqlite3_column_blob(st, 0)),
+                              sqlite3_column_bytes(st, 0));
+        found += RtfPlainText(rich).indexOf(text, 0, Qt::CaseInsensitive) >= 0;
+    }
+    sqlite3_finalize(st);
+    return found;
+}
+
+void RawFts(benchmark::State& state, const QString& text, int expected)
+{
+    const QByteArray path = QFile::encodeName(TablePath(IndexedTable()));
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    for (auto _ : state)
+        if (RawFtsFind(db, text) != expected)
+            state.SkipWithError("the raw query found something else");
+    sqlite3_close(db);
+}
+
+void BM_IndexAbsent_Raw(benchmark::State& state)
+{
+    RawFts(state, kAbsent, 0);
+}
+void BM_IndexRare_Raw(benchmark::State& state)
+{
+    RawFts(state, kRare, kRareCount);
+}
+
+// A text every record holds: a thousand successive finds, each one record on.
+int Everywhere()
+{
+    return std::min(ReplaceRows(), 1000);
+}
+
+void FindEverywhere(benchmark::State& state, std::unique_ptr<SearchForm>& form, bool indexed)
+{
+    SearchForm& f = Form(
+        form, EnsureCopy(EnsureTable(ReplaceRows(), true, "Find"),
+                         QStringLiteral("Every%1%2").arg(indexed ? "On" : "Off").arg(ReplaceRows()),
+                         indexed, false));
+    for (auto _ : state) {
+        f.Table->First();
+        QApplication::processEvents();
+        int found = 0;
+        for (int at =
+                 FindInRecords(f.Edit, QStringLiteral("zebra"), {}, ssGlobal, false, false, false);
+             at >= 0 && found < Everywhere();
+             at = FindInRecords(f.Edit, QStringLiteral("zebra"), {}, ssFromCurrent, true, true,
+                                false))
+            ++found;
+        if (found != Everywhere() || f.Table->RecNo() != Everywhere())
+            state.SkipWithError("not found in each record in turn");
+    }
+}
+
+void BM_IndexEverywhere_On(benchmark::State& state)
+{
+    FindEverywhere(state, g_everyOn, true);
+}
+void BM_IndexEverywhere_Off(benchmark::State& state)
+{
+    FindEverywhere(state, g_everyOff, false);
+}
+
+// Replace All on a table in memory (/dev/shm): what the disk adds to it.
+QString ShmFolder()
+{
+    const QString dir = QStringLiteral("/dev/shm/vyn-bench-search");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+void BM_ReplaceAll_Shm(benchmark::State& state)
+{
+    const QString name =
+        EnsureCopy(EnsureTable(ReplaceRows(), true, "Shm"),
+                   QStringLiteral("MarkedShm%1").arg(ReplaceRows()), false, false, ShmFolder());
+    if (!g_shmForm) {
+        g_shmForm = std::make_unique<SearchForm>(QDir(ShmFolder()).filePath(name));
+    }
+    SearchForm& f = *g_shmForm;
+    for (auto _ : state) {
+        f.Table->First();
+        const bool back = f.Edit->FindText(QStringLiteral("zebra"), 0, -1, {}) < 0;
+        const QString from = back ? QStringLiteral("yak") : QStringLiteral("zebra");
+        const QString to = back ? QStringLiteral("zebra") : QStringLiteral("yak");
+        int replaced = 0;
+        int result = ReplaceInRecords(f.Edit, from, to, {}, ssGlobal, false, false, false, false);
+        while (result != mrCancel) {
+            ++replaced;
+            result = ReplaceInRecords(f.Edit, from, to, {}, ssGlobal, true, true, false, false);
+        }
+        if (replaced != ReplaceRows())
+            state.SkipWithError("not every record was replaced once");
+    }
+}
+
+// A thousand posts of one record each, on disk, with the search index and without.
+void Posts(benchmark::State& state, bool indexed)
+{
+    const QString name = EnsureCopy(
+        EnsureTable(SmallRows(), false),
+        QStringLiteral("Post%1%2").arg(indexed ? "On" : "Off").arg(SmallRows()), indexed, false);
+    TTable t(nullptr);
+    t.SetDatabaseName(DataDir());
+    t.SetTableName(name);
+    t.Open();
+    TField* rich = t.FieldByName(QStringLiteral("Rich"));
+    // Every repetition posts values the records do not hold yet.
+    static int round = 0;
+    for (auto _ : state) {
+        ++round;
+        int posted = 0;
+        for (t.First(); !t.Eof(); t.Next()) {
+            t.Edit();
+            rich->SetAsVariant(Variant(Data().rtf[size_t((posted + round) % kRecords)]));
+            t.Post();
+            ++posted;
+        }
+        if (posted != SmallRows())
+            state.SkipWithError("not every record was posted");
+    }
+}
+
+void BM_Post_IndexOn(benchmark::State& state)
+{
+    Posts(state, true);
+}
+void BM_Post_IndexOff(benchmark::State& state)
+{
+    Posts(state, false);
+}
+
 // Peak memory of the walk, one child process per table size.
 int ChildWalk(int rows)
 {
@@ -283,6 +585,17 @@ BENCHMARK(BM_Find_QTextEdit)->Apply(Timed);
 BENCHMARK(BM_ReplaceAll_DBRichEdit)->Apply(Timed);
 BENCHMARK(BM_ReplaceAll_UpdateFloor)->Apply(Timed);
 BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_IndexAbsent_On)->Apply(Timed);
+BENCHMARK(BM_IndexAbsent_Off)->Apply(Timed);
+BENCHMARK(BM_IndexAbsent_Raw)->Apply(Timed);
+BENCHMARK(BM_IndexRare_On)->Apply(Timed);
+BENCHMARK(BM_IndexRare_Off)->Apply(Timed);
+BENCHMARK(BM_IndexRare_Raw)->Apply(Timed);
+BENCHMARK(BM_IndexEverywhere_On)->Apply(Timed);
+BENCHMARK(BM_IndexEverywhere_Off)->Apply(Timed);
+BENCHMARK(BM_ReplaceAll_Shm)->Apply(Timed);
+BENCHMARK(BM_Post_IndexOn)->Apply(Timed);
+BENCHMARK(BM_Post_IndexOff)->Apply(Timed);
 
 } // namespace
 
@@ -309,6 +622,29 @@ int main(int argc, char** argv)
     reporter.RatioOfMedians("replace all per record (us): ours / UPDATE",
                             "BM_ReplaceAll_DBRichEdit", "BM_ReplaceAll_UpdateFloor",
                             1000.0 / ReplaceRows(), 1000.0 / ReplaceRows());
+    reporter.RatioOfMedians("index, absent: on / raw SQLite+FTS5", "BM_IndexAbsent_On",
+                            "BM_IndexAbsent_Raw");
+    reporter.RatioOfMedians("index, absent: on / off (the walk)", "BM_IndexAbsent_On",
+                            "BM_IndexAbsent_Off");
+    reporter.RatioOfMedians("index, rare x10: on / raw SQLite+FTS5", "BM_IndexRare_On",
+                            "BM_IndexRare_Raw");
+    reporter.RatioOfMedians("index, rare x10: on / off (the walk)", "BM_IndexRare_On",
+                            "BM_IndexRare_Off");
+    reporter.RatioOfMedians("index, everywhere x1000: on / off", "BM_IndexEverywhere_On",
+                            "BM_IndexEverywhere_Off");
+    reporter.RatioOfMedians("replace all: disk / /dev/shm", "BM_ReplaceAll_DBRichEdit",
+                            "BM_ReplaceAll_Shm");
+    reporter.RatioOfMedians("1,000 posts on disk: index on / off", "BM_Post_IndexOn",
+                            "BM_Post_IndexOff");
+    {
+        const qint64 with = QFileInfo(TablePath(IndexedTable())).size();
+        const qint64 without = QFileInfo(TablePath(UnindexedTable())).size();
+        std::printf(
+            "%-40s %9.1f s; file %.1f MB with, %.1f MB without (+%.0f%%)\n",
+            QStringLiteral("index build at %1 records").arg(WalkRows()).toUtf8().constData(),
+            g_buildSeconds, double(with) / 1e6, double(without) / 1e6,
+            100.0 * double(with - without) / double(without));
+    }
     const auto& c = reporter.counters;
     const auto s = c.find("BM_PeakMemory/iterations:1/small_peak_MB"),
                b = c.find("BM_PeakMemory/iterations:1/big_peak_MB");
@@ -319,6 +655,11 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     g_walkForm.reset();
     g_replaceForm.reset();
+    g_indexedForm.reset();
+    g_twinForm.reset();
+    g_everyOn.reset();
+    g_everyOff.reset();
+    g_shmForm.reset();
     g_editor.reset();
     return 0;
 }

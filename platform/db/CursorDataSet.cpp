@@ -59,14 +59,46 @@ void TCursorDataSet::InternalOpen()
     undo.Dismiss();
     m_crack = Crack::Bof;
     m_cursorKey.clear();
+    if (db->InTransaction())
+        TransactionStep(0);
 }
 
 void TCursorDataSet::InternalClose()
 {
+    if (m_cursor && Database() && Database()->InTransaction()) {
+        try {
+            m_cursor->Commit();
+        } catch (const EDatabaseError&) {
+            // Closing goes on; the writes not committed are rolled back with the connection.
+        }
+    }
     m_cursor.reset();
     CloseDatabase();
     m_cursorKey.clear();
     m_crack = Crack::Bof;
+}
+
+void TCursorDataSet::TransactionStep(int Step)
+{
+    if (!m_cursor)
+        return;
+    try {
+        switch (Step) {
+        case 0:
+            m_cursor->StartTransaction();
+            break;
+        case 1:
+            m_cursor->Commit();
+            break;
+        default:
+            m_cursor->Rollback();
+            break;
+        }
+    } catch (const EDatabaseError& e) {
+        if (e.Component())
+            throw;
+        DatabaseError(e, this);
+    }
 }
 
 void TCursorDataSet::InternalFirst()

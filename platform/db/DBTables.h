@@ -53,8 +53,20 @@ public:
     void RegisterClient(TDataSet* DataSet);
     void UnregisterClient(TDataSet* DataSet);
 
+    // Groups the writes of the database's open tables (and of those opened meanwhile) into one
+    // transaction per table until Commit or Rollback: the records are stored together, with one
+    // wait for the disk, and other connections see them at the commit. A write that fails
+    // inside it undoes only itself. Each table file commits on its own (a commit that fails
+    // for one table leaves the others committed); a dataset closed meanwhile commits its part.
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const { return m_inTransaction; }
+
 private:
     friend class TSession;
+    void TransactionStep(int Step);
+    bool m_inTransaction = false;
     QString m_databaseName;
     QString m_aliasName;
     QString m_driverName;
@@ -80,9 +92,13 @@ public:
     TDatabase* Database() const { return m_database; }
 
 protected:
+    friend class TDatabase;
     // Finds or opens the database and lists the dataset in it.
     TDatabase* OpenDatabase();
     void CloseDatabase();
+    // A step of the database's transaction (0 start, 1 commit, 2 rollback) for this dataset's
+    // writes.
+    virtual void TransactionStep(int /*Step*/) {}
 
 private:
     QString m_databaseName;
@@ -108,6 +124,7 @@ protected:
 
     void InternalOpen() override;
     void InternalClose() override;
+    void TransactionStep(int Step) override;
     void InternalFirst() override;
     void InternalLast() override;
     TGetResult GetRecord(TRecordBuffer& Buffer, TGetMode GetMode) override;
@@ -177,6 +194,18 @@ public:
     void AddIndex(const QString& Name, const QString& Fields, TIndexOptions Options = {},
                   const QString& DescFields = QString(), const QString& CaseInsFields = QString());
     void DeleteIndex(const QString& Name);
+    // A search index of a memo field (see platform/db/keyset/SearchIndex.h): stored with the
+    // table, so every program that opens it keeps the index up to date, and the searches of
+    // the data-aware rich edit (FindInRecords, ReplaceInRecords) ask it for the records that
+    // may hold a text instead of reading each. Open or not; raises EDatabaseError for a field
+    // that is not a memo, a read-only table, or an engine that keeps no such index.
+    void SetSearchIndex(const QString& FieldName, bool On);
+    bool SearchIndex(const QString& FieldName);
+    // For the searches, on the open table: see TTableCursor::PrepareSearchIndex and
+    // SearchCandidates (Text as the user typed it; it is folded here).
+    int PrepareSearchIndex(const QString& FieldName, int BudgetMs);
+    bool SearchCandidates(const QString& FieldName, const QString& Text, const TBookmark& From,
+                          int Limit, std::vector<TBookmark>& Out, int& Consecutive);
     // Moves to the first record whose leading order fields equal KeyValues; false, not moving,
     // when none does.
     bool FindKey(const std::vector<Variant>& KeyValues);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <optional>
 
 namespace vyn {
 
@@ -148,12 +149,56 @@ void TDatabase::Close()
 {
     if (!m_connected)
         return;
+    m_inTransaction = false;
     for (TDataSet* d : std::vector<TDataSet*>(m_dataSets))
         d->Close();
     m_connected = false;
     if (m_driver && !m_driver->UsesFolder())
         m_driver->Disconnect(m_directory);
     m_driver = nullptr;
+}
+
+void TDatabase::StartTransaction()
+{
+    if (m_inTransaction)
+        DatabaseError(dekState,
+                      QCoreApplication::translate("vyn::DB", "A transaction is already active"),
+                      this);
+    TransactionStep(0);
+    m_inTransaction = true;
+}
+
+void TDatabase::Commit()
+{
+    if (!m_inTransaction)
+        return;
+    m_inTransaction = false;
+    TransactionStep(1);
+}
+
+void TDatabase::Rollback()
+{
+    if (!m_inTransaction)
+        return;
+    m_inTransaction = false;
+    TransactionStep(2);
+}
+
+void TDatabase::TransactionStep(int Step)
+{
+    // Every table gets its step even when one fails; the first failure is raised after.
+    std::optional<EDatabaseError> failed;
+    for (TDataSet* d : std::vector<TDataSet*>(m_dataSets))
+        if (auto* db = dynamic_cast<TDBDataSet*>(d)) {
+            try {
+                db->TransactionStep(Step);
+            } catch (const EDatabaseError& e) {
+                if (!failed)
+                    failed = e;
+            }
+        }
+    if (failed)
+        throw *failed;
 }
 
 TDataSet* TDatabase::DataSets(int Index) const

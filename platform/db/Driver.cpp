@@ -22,6 +22,14 @@ std::map<QString, std::unique_ptr<TDriver>>& Drivers()
 
 } // namespace
 
+void TTableCursor::SetSearchIndex(const QString& Field, bool /*On*/)
+{
+    throw EDatabaseError(
+        QCoreApplication::translate("vyn::DB", "This table cannot keep a search index of '%1'")
+            .arg(Field),
+        dekState);
+}
+
 void AddListedIndex(TIndexDefs& Defs, const QString& Name, const QStringList& Fields,
                     QStringList Desc, QStringList NoCase, bool Unique, bool Primary)
 {

@@ -86,6 +86,36 @@ public:
     // The first record in the order whose fields equal the values.
     virtual bool Locate(const QStringList& FieldNames, const std::vector<Variant>& Values,
                         TCursorRecord& Out) = 0;
+
+    // The search index over memo fields (platform/db/keyset/SearchIndex.h), kept by tables of
+    // the engines that can; the defaults say "none" and the search walks the records.
+    //
+    // The fields indexed: a setting stored with the table, so every opener keeps it.
+    virtual QStringList SearchIndexFields() { return {}; }
+    // Turns the index of a memo field on or off; raises EDatabaseError where the table cannot
+    // keep one.
+    virtual void SetSearchIndex(const QString& Field, bool On);
+    // Readies the field's index for a search: checks it is whole (made again when missing or
+    // damaged) and works off records that other writers changed, for about BudgetMs. The number
+    // of records still to do (0: ready), or -1: the index cannot be used now.
+    virtual int PrepareSearchIndex(const QString& /*Field*/, int /*BudgetMs*/) { return -1; }
+    // The keys of the records after From (empty: from the start) in the order and range whose
+    // field's indexed text may hold the folded text, at most Limit; a superset of those that do.
+    // Consecutive: how many of the first keys follow From and each other with no record between
+    // (the caller moves there by Next). False: the index cannot answer (the caller walks).
+    virtual bool SearchCandidates(const QString& /*Field*/, const QString& /*FoldedText*/,
+                                  const TBookmark& /*From*/, int /*Limit*/,
+                                  std::vector<TBookmark>& /*Out*/, int& /*Consecutive*/)
+    {
+        return false;
+    }
+
+    // Groups the following writes into one transaction of the cursor's connection until Commit
+    // (or Rollback); each write stays its own step inside it and undoes only itself when it
+    // fails. Cursors without transactions write each record at once.
+    virtual void StartTransaction() {}
+    virtual void Commit() {}
+    virtual void Rollback() {}
 };
 
 // A parameter of a query as the driver binds it: its name (without ":") and value.

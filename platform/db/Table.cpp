@@ -4,6 +4,7 @@
 
 #include "platform/core/TypInfo.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/keyset/SearchIndex.h"
 
 #include <QCoreApplication>
 
@@ -188,6 +189,46 @@ void TTable::DeleteIndex(const QString& Name)
         c.DeleteIndex(Name);
         c.GetIndexDefs(m_indexDefs);
     });
+}
+
+void TTable::SetSearchIndex(const QString& FieldName, bool On)
+{
+    WithCursor([&](TTableCursor& c) { c.SetSearchIndex(FieldName, On); });
+}
+
+bool TTable::SearchIndex(const QString& FieldName)
+{
+    bool on = false;
+    WithCursor([&](TTableCursor& c) {
+        on = c.SearchIndexFields().contains(FieldName, Qt::CaseInsensitive);
+    });
+    return on;
+}
+
+int TTable::PrepareSearchIndex(const QString& FieldName, int BudgetMs)
+{
+    CheckActive();
+    try {
+        return Cursor()->PrepareSearchIndex(FieldName, BudgetMs);
+    } catch (const EDatabaseError& e) {
+        if (e.Component())
+            throw;
+        DatabaseError(e, this);
+    }
+}
+
+bool TTable::SearchCandidates(const QString& FieldName, const QString& Text, const TBookmark& From,
+                              int Limit, std::vector<TBookmark>& Out, int& Consecutive)
+{
+    CheckActive();
+    try {
+        return Cursor()->SearchCandidates(FieldName, keyset::SearchFold(Text), From, Limit, Out,
+                                          Consecutive);
+    } catch (const EDatabaseError& e) {
+        if (e.Component())
+            throw;
+        DatabaseError(e, this);
+    }
 }
 
 bool TTable::FindKey(const std::vector<Variant>& KeyValues)

@@ -5,6 +5,7 @@
 #include "platform/core/TypInfo.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
+#include "platform/db/keyset/SearchIndex.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -22,6 +23,12 @@ const TClassInfo& TDBRichEdit::StaticClassInfo()
     return info;
 }
 VYN_REGISTER_CLASS(TDBRichEdit)
+
+namespace {
+// The search index of a memo holds what this editor shows of it and searches.
+[[maybe_unused]] const bool searchTextRegistered =
+    (keyset::SetSearchTextFunction(&TCustomRichEdit::RichTextPlain), true);
+} // namespace
 
 VYN_DATA_AWARE_DEFINITIONS(TDBRichEdit)
 

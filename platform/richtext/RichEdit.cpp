@@ -758,6 +758,14 @@ void TCustomRichEdit::LoadRichText(const QByteArray& Data)
         LoadPlain(WithoutCr(DecodePlain(Data)), false);
 }
 
+QString TCustomRichEdit::RichTextPlain(const QByteArray& Data)
+{
+    // As Load and Plain make it, without an editor.
+    if (IsRtf(Data))
+        return EditorText(RtfPlainText(Data));
+    return EditorText(WithoutCr(DecodePlain(Data)));
+}
+
 QByteArray TCustomRichEdit::RichText() const
 {
     const QTextDocument* doc = Editor()->document();

@@ -138,6 +138,9 @@ public:
     int GetTextLen() const;
     // Loads bytes as SetText does (plain bytes: UTF-8 when valid, else Windows-1252).
     void LoadRichText(const QByteArray& Data);
+    // The text (GetText) an editor that is not PlainText holds after LoadRichText(Data): what
+    // its FindText searches.
+    static QString RichTextPlain(const QByteArray& Data);
     // The whole document as RTF, whatever PlainText says.
     QByteArray RichText() const;
 

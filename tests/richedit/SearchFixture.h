@@ -14,12 +14,21 @@
 
 namespace vyn::test {
 
-class SearchTest : public DBCtrlsTest
+template <class Base> class SearchFixture : public Base
 {
 protected:
+    using Base::app;
+    using Base::form;
+    using Base::table;
+    using Base::source;
+    using Base::OpenTable;
+    using Base::Show;
+
     void SetUp() override
     {
-        DBCtrlsTest::SetUp();
+        Base::SetUp();
+        if (this->IsSkipped())
+            return;
         BeforeUnitsStart();
         app->Initialize();
         edit = new TVynDBRichEdit(form);
@@ -37,7 +46,7 @@ protected:
     {
         SetSearchClock(nullptr);
         driver.reset();
-        DBCtrlsTest::TearDown();
+        Base::TearDown();
     }
 
     // One text per record, more records appended as needed; the table stands on the first.
@@ -116,5 +125,9 @@ protected:
     QStringList messages;
     QStringList questions;
 };
+
+using SearchTest = SearchFixture<DBCtrlsTest>;
+// The same on a table of the PostgreSQL server too.
+using SearchOnBothTest = SearchFixture<DBCtrlsOnBothTest>;
 
 } // namespace vyn::test

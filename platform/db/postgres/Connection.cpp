@@ -330,7 +330,10 @@ void Connection::Fail(PGresult* r, const QString& label)
 
 Transaction::Transaction(Connection& c) : m_c(c)
 {
-    m_c.Exec(QStringLiteral("BEGIN"));
+    if (m_c.Batching() && !m_c.InTransaction())
+        m_c.Exec(QStringLiteral("BEGIN"));
+    m_nested = m_c.InTransaction();
+    m_c.Exec(m_nested ? QStringLiteral("SAVEPOINT vyn_write") : QStringLiteral("BEGIN"));
 }
 
 Transaction::~Transaction()
@@ -338,7 +341,12 @@ Transaction::~Transaction()
     if (m_done || !m_c.InTransaction())
         return;
     try {
-        m_c.Exec(QStringLiteral("ROLLBACK"));
+        if (m_nested) {
+            m_c.Exec(QStringLiteral("ROLLBACK TO SAVEPOINT vyn_write"));
+            m_c.Exec(QStringLiteral("RELEASE SAVEPOINT vyn_write"));
+        } else {
+            m_c.Exec(QStringLiteral("ROLLBACK"));
+        }
     } catch (const Exception&) {
         // The connection went with the transaction.
     }
@@ -346,8 +354,27 @@ Transaction::~Transaction()
 
 void Transaction::Commit()
 {
-    m_c.Exec(QStringLiteral("COMMIT"));
+    m_c.Exec(m_nested ? QStringLiteral("RELEASE SAVEPOINT vyn_write") : QStringLiteral("COMMIT"));
     m_done = true;
+}
+
+void StartBatch(Connection& c)
+{
+    c.SetBatching(true);
+}
+
+void CommitBatch(Connection& c)
+{
+    c.SetBatching(false);
+    if (c.InTransaction())
+        c.Exec(QStringLiteral("COMMIT"));
+}
+
+void RollbackBatch(Connection& c)
+{
+    c.SetBatching(false);
+    if (c.InTransaction())
+        c.Exec(QStringLiteral("ROLLBACK"));
 }
 
 } // namespace vyn::postgres

@@ -83,6 +83,9 @@ public:
     // (its cursors) is gone.
     int Epoch() const { return m_epoch; }
     bool InTransaction() const;
+    // Writes join one transaction, begun at the first of them (a batch of writes).
+    bool Batching() const { return m_batching; }
+    void SetBatching(bool on) { m_batching = on; }
     // Not known to be lost (the next statement may still find it gone).
     bool IsOpen() const;
     // The schema tables are created in and looked for.
@@ -110,12 +113,14 @@ private:
     QString m_schema;
     QString m_lastConstraint;
     int m_epoch = 0;
+    bool m_batching = false;
     int m_statements = 0;
     int m_lockTimeout = -1;
     std::map<QByteArray, QByteArray> m_prepared; // statement -> its server name
 };
 
 // Holds a transaction; rolls back unless committed. A lost connection has ended it already.
+// Inside a transaction already open (a batch of writes) it is a savepoint of it.
 class Transaction
 {
 public:
@@ -127,7 +132,13 @@ public:
 
 private:
     Connection& m_c;
+    bool m_nested = false;
     bool m_done = false;
 };
+
+// A batch of writes on a connection: one transaction the writes join, begun at the first.
+void StartBatch(Connection& c);
+void CommitBatch(Connection& c);
+void RollbackBatch(Connection& c);
 
 } // namespace vyn::postgres

@@ -5,6 +5,7 @@
 #include "platform/db/keyset/Key.h"
 #include "platform/db/keyset/SqlText.h"
 #include "platform/db/keyset/WriteBack.h"
+#include "platform/db/postgres/SearchIndex.h"
 #include "platform/db/postgres/Types.h"
 
 #include <QCoreApplication>
@@ -101,6 +102,9 @@ TableCursor::TableCursor(std::shared_ptr<Connection> conn, const QString& tableN
     m_sortedWalk = QStringLiteral("SELECT %1 FROM %2 AS s JOIN %3 AS t ON %4")
                        .arg(walked.join(QLatin1Char(',')), m_sortedTable, m_ref,
                             join.join(QStringLiteral(" AND ")));
+    m_search =
+        std::make_unique<ServerSearchIndex>(*m_conn, m_label, m_conn->Schema(), m_table, m_defs,
+                                            m_keyCols.size() == 1 ? m_keyCols[0] : -1);
 }
 
 TableCursor::~TableCursor()
@@ -250,6 +254,83 @@ bool TableCursor::FetchSorted(const keyset::Key* from, bool forward, TCursorReco
         ReadRowInto(r, row, values, *k, r.Int(row, placeColumn));
     }
     return m_ahead.End(forward, out);
+}
+
+
+QStringList TableCursor::SearchIndexFields()
+{
+    return m_search->Fields();
+}
+
+void TableCursor::SetSearchIndex(const QString& Field, bool On)
+{
+    CheckWritable();
+    Refresh();
+    m_search->Set(Field, On);
+}
+
+int TableCursor::PrepareSearchIndex(const QString& Field, int BudgetMs)
+{
+    return m_search->Prepare(Field, BudgetMs);
+}
+
+bool TableCursor::SearchCandidates(const QString& Field, const QString& FoldedText,
+                                   const TBookmark& From, int Limit, std::vector<TBookmark>& Out,
+                                   int& Consecutive)
+{
+    // Each candidate is reached by a jump: a server's step reads as much as the jump.
+    Consecutive = 0;
+    QString cond;
+    keyset::Params condParams;
+    if (!m_search->CandidateCondition(Field, FoldedText, cond, condParams))
+        return false;
+    std::vector<Variant> key;
+    if (!From.isEmpty())
+        key = DecodeKey(From);
+    std::vector<Variant> row(size_t(m_defs.Count()));
+    try {
+        for (const keyset::Segment& seg : m_seek.Beyond(From.isEmpty() ? nullptr : &key, true)) {
+            const int want = Limit - int(Out.size());
+            if (want <= 0)
+                break;
+            keyset::Params params = seg.params;
+            params.insert(params.end(), condParams.begin(), condParams.end());
+            const Result r =
+                Exec(m_select + QStringLiteral(" WHERE (") + seg.where + QStringLiteral(") AND (") +
+                         cond + QStringLiteral(") ORDER BY ") + m_seek.OrderBy(true) +
+                         QStringLiteral(" LIMIT %1").arg(want),
+                     params);
+            for (int i = 0; i < r.Rows(); ++i) {
+                TBookmark k;
+                ReadRowInto(r, i, row.data(), k);
+                Out.push_back(std::move(k));
+            }
+        }
+    } catch (const EDatabaseError& e) {
+        if (e.Kind() == dekLocked || e.Kind() == dekConnection)
+            throw;
+        m_search->Damaged(e);
+        Out.clear();
+        return false;
+    }
+    return true;
+}
+
+void TableCursor::StartTransaction()
+{
+    if (!ReadOnly())
+        StartBatch(*m_conn);
+}
+
+void TableCursor::Commit()
+{
+    CommitBatch(*m_conn);
+}
+
+void TableCursor::Rollback()
+{
+    RollbackBatch(*m_conn);
+    Refresh();
 }
 
 Result TableCursor::Exec(const QString& sql, const keyset::Params& params)
@@ -467,20 +548,35 @@ TBookmark TableCursor::Insert(std::vector<Variant>& Values)
     keyset::Params params;
     const QString sql = keyset::InsertStatement(SqlDialect(), m_ref, m_defs, Values, params) +
                         QStringLiteral(" RETURNING ") + m_returning;
-    Result r;
-    try {
-        r = Exec(sql, params);
-    } catch (const EDatabaseError& e) {
-        if (e.Kind() != dekKeyViolation)
-            throw;
-        KeyViolation(e);
+    std::optional<EDatabaseError> violation;
+    {
+        // With a search index the record and its text are written together.
+        std::optional<Transaction> tx;
+        if (m_search->Active())
+            tx.emplace(*m_conn);
+        Result r;
+        try {
+            r = Exec(sql, params);
+        } catch (const EDatabaseError& e) {
+            if (e.Kind() != dekKeyViolation)
+                throw;
+            violation = e;
+        }
+        if (!violation) {
+            TCursorRecord stored;
+            ReadRow(r, 0, stored);
+            if (tx) {
+                m_search->AfterWrite(stored.Values[size_t(m_keyCols.front())], nullptr,
+                                     &stored.Values);
+                tx->Commit();
+            }
+            Values = stored.Values;
+            // The new record shows where the order puts it.
+            ForgetSorted();
+            return stored.Key;
+        }
     }
-    TCursorRecord stored;
-    ReadRow(r, 0, stored);
-    Values = stored.Values;
-    // The new record shows where the order puts it.
-    ForgetSorted();
-    return stored.Key;
+    KeyViolation(*violation);
 }
 
 TBookmark TableCursor::Update(const TBookmark& Key, const std::vector<Variant>& Original,
@@ -513,6 +609,9 @@ TBookmark TableCursor::Update(const TBookmark& Key, const std::vector<Variant>& 
         if (!violation) {
             TCursorRecord stored;
             ReadRow(r, 0, stored);
+            if (!sets.isEmpty() && m_search->Active())
+                m_search->AfterWrite(stored.Values[size_t(m_keyCols.front())], &Original,
+                                     &stored.Values);
             tx.Commit();
             Values = stored.Values;
             if (m_sorted.Made()) {
@@ -539,6 +638,8 @@ void TableCursor::Delete(const TBookmark& Key, const std::vector<Variant>& Origi
     CheckUnchanged(key, Original, QStringLiteral("delete"));
     keyset::Params params;
     Exec(keyset::DeleteStatement(m_ref, m_seek.IdentityCondition(key, params)), params);
+    if (m_search->Active())
+        m_search->AfterWrite(key.back(), &Original, nullptr);
     tx.Commit();
     keyset::Key k;
     if (keyset::DecodeKey(Key, k))
@@ -550,7 +651,10 @@ void TableCursor::EmptyAll()
 {
     CheckWritable();
     Refresh();
+    Transaction tx(*m_conn);
     Exec(QStringLiteral("DELETE FROM %1").arg(m_ref));
+    m_search->AfterEmpty();
+    tx.Commit();
     ForgetSorted();
 }
 

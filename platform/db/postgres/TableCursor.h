@@ -16,6 +16,8 @@
 
 namespace vyn::postgres {
 
+class ServerSearchIndex;
+
 class TableCursor : public TTableCursor
 {
 public:
@@ -55,6 +57,15 @@ public:
                 TCursorRecord& Out) override;
 
     void EmptyAll();
+
+    QStringList SearchIndexFields() override;
+    void SetSearchIndex(const QString& Field, bool On) override;
+    int PrepareSearchIndex(const QString& Field, int BudgetMs) override;
+    bool SearchCandidates(const QString& Field, const QString& FoldedText, const TBookmark& From,
+                          int Limit, std::vector<TBookmark>& Out, int& Consecutive) override;
+    void StartTransaction() override;
+    void Commit() override;
+    void Rollback() override;
 
     // The key of a record with these values (one per field), as the cursor's keys are made.
     TBookmark KeyOf(const std::vector<Variant>& values) const;
@@ -106,6 +117,7 @@ private:
     QString m_sortedTable;
     int m_sortedEpoch = -1;
     QString m_sortedWalk; // the table's columns joined to the copy, with the place
+    std::unique_ptr<ServerSearchIndex> m_search;
 };
 
 } // namespace vyn::postgres

@@ -294,19 +294,46 @@ void Connection::Exec(const QString& sql)
 
 Transaction::Transaction(Connection& c) : m_c(c)
 {
-    m_c.Exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (m_c.Batching() && sqlite3_get_autocommit(m_c.Handle()) != 0)
+        m_c.Exec(QStringLiteral("BEGIN IMMEDIATE"));
+    m_nested = sqlite3_get_autocommit(m_c.Handle()) == 0;
+    m_c.Exec(m_nested ? QStringLiteral("SAVEPOINT vyn_write") : QStringLiteral("BEGIN IMMEDIATE"));
 }
 
 Transaction::~Transaction()
 {
-    if (!m_done)
+    if (m_done)
+        return;
+    if (m_nested)
+        sqlite3_exec(m_c.Handle(), "ROLLBACK TO vyn_write; RELEASE vyn_write", nullptr, nullptr,
+                     nullptr);
+    else
         sqlite3_exec(m_c.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void Transaction::Commit()
 {
-    m_c.Exec(QStringLiteral("COMMIT"));
+    m_c.Exec(m_nested ? QStringLiteral("RELEASE vyn_write") : QStringLiteral("COMMIT"));
     m_done = true;
+}
+
+void StartBatch(Connection& c)
+{
+    c.SetBatching(true);
+}
+
+void CommitBatch(Connection& c)
+{
+    c.SetBatching(false);
+    if (sqlite3_get_autocommit(c.Handle()) == 0)
+        c.Exec(QStringLiteral("COMMIT"));
+}
+
+void RollbackBatch(Connection& c)
+{
+    c.SetBatching(false);
+    if (sqlite3_get_autocommit(c.Handle()) == 0)
+        sqlite3_exec(c.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 } // namespace vyn::sqlite

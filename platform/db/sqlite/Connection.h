@@ -116,6 +116,9 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     sqlite3* Handle() const { return m_db; }
+    // Writes join one transaction, begun at the first of them (StartBatch).
+    bool Batching() const { return m_batching; }
+    void SetBatching(bool on) { m_batching = on; }
     bool ReadOnly() const { return m_readOnly; }
     const QString& Label() const { return m_label; }
     // Once any statement found the file damaged, every write raises that error again until
@@ -144,6 +147,7 @@ private:
 
     sqlite3* m_db = nullptr;
     bool m_readOnly = false;
+    bool m_batching = false;
     QString m_label;
     int m_damage = SQLITE_OK; // the code that found the file damaged
     QString m_damageText;
@@ -153,7 +157,9 @@ private:
     std::map<QString, std::unique_ptr<Statement>> m_cache;
 };
 
-// Holds the write lock of a connection's tables; rolls back unless committed.
+// Holds the write lock of a connection's tables; rolls back unless committed. Inside a
+// transaction already open (a batch of writes, StartBatch) it is a savepoint of it: its commit
+// keeps its writes for the batch's commit, its rollback undoes only them.
 class Transaction
 {
 public:
@@ -165,7 +171,14 @@ public:
 
 private:
     Connection& m_c;
+    bool m_nested = false;
     bool m_done = false;
 };
+
+// A batch of writes on a connection: one transaction that the writes inside it join. It takes
+// the write lock at its first write, not before, and holds it until it is committed.
+void StartBatch(Connection& c);
+void CommitBatch(Connection& c);
+void RollbackBatch(Connection& c);
 
 } // namespace vyn::sqlite

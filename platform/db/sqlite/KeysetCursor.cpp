@@ -3,6 +3,7 @@
 #include "platform/db/sqlite/KeysetCursor.h"
 
 #include "platform/db/keyset/WriteBack.h"
+#include "platform/db/sqlite/SearchIndex.h"
 #include "platform/db/sqlite/Types.h"
 
 #include <QCoreApplication>
@@ -384,6 +385,7 @@ TBookmark KeysetCursor::Insert(std::vector<Variant>& Values)
     Key k;
     k.rowid = sqlite3_last_insert_rowid(m_conn->Handle());
     const TBookmark key = ReadBack(k, Values);
+    AfterWrite(WriteKind::Insert, k.rowid, nullptr, &Values);
     tx.Commit();
     // The new record shows where the order puts it.
     ForgetSorted();
@@ -408,6 +410,8 @@ TBookmark KeysetCursor::Update(const TBookmark& KeyBytes, const std::vector<Vari
         s->Step();
     }
     TBookmark key = ReadBack(k, Values);
+    if (!sets.isEmpty())
+        AfterWrite(WriteKind::Update, k.rowid, &Original, &Values);
     tx.Commit();
     SortedWritten(k, Original, &Values, &key);
     return key;
@@ -424,6 +428,7 @@ void KeysetCursor::Delete(const TBookmark& KeyBytes, const std::vector<Variant>&
         m_conn->Prepare(keyset::DeleteStatement(m_tableRef, m_rowid + QStringLiteral("=?")));
     s->Bind(1, Variant(static_cast<long long>(k.rowid)), ftInteger);
     s->Step();
+    AfterWrite(WriteKind::Delete, k.rowid, &Original, nullptr);
     tx.Commit();
     SortedWritten(k, Original, nullptr, nullptr);
 }
@@ -434,8 +439,55 @@ void KeysetCursor::EmptyAll()
     Refresh();
     Transaction tx(*m_conn);
     m_conn->Exec(QStringLiteral("DELETE FROM %1").arg(m_tableRef));
+    AfterWrite(WriteKind::Empty, 0, nullptr, nullptr);
     tx.Commit();
     ForgetSorted();
+}
+
+void KeysetCursor::StartTransaction()
+{
+    if (!ReadOnly())
+        StartBatch(*m_conn);
+}
+
+void KeysetCursor::Commit()
+{
+    CommitBatch(*m_conn);
+}
+
+void KeysetCursor::Rollback()
+{
+    RollbackBatch(*m_conn);
+    Refresh();
+}
+
+void KeysetCursor::FetchKeysWhere(const TBookmark& from, const QString& cond,
+                                  const Params& condParams, int limit, std::vector<TBookmark>& out)
+{
+    Key k;
+    if (!from.isEmpty() && !DecodeKey(from, k))
+        return;
+    const std::vector<Variant> values = from.isEmpty() ? std::vector<Variant>() : TermValues(k);
+    std::vector<Variant> row(size_t(m_defs.Count()));
+    for (const keyset::Segment& seg : m_seek.Beyond(from.isEmpty() ? nullptr : &values, true)) {
+        const int want = limit - int(out.size());
+        if (want <= 0)
+            break;
+        StatementLease s =
+            m_conn->Prepare(m_leanSelect + QStringLiteral(" WHERE (") + seg.where +
+                            QStringLiteral(") AND (") + cond + QStringLiteral(") ORDER BY ") +
+                            m_seek.OrderBy(true) + QStringLiteral(" LIMIT ?"));
+        BindAll(*s, seg.params);
+        for (size_t i = 0; i < condParams.size(); ++i)
+            s->Bind(int(seg.params.size() + i) + 1, condParams[i].value, condParams[i].type);
+        s->Bind(int(seg.params.size() + condParams.size()) + 1, Variant(want), ftInteger);
+        while (s->Step()) {
+            TBookmark key;
+            std::uint64_t deferred = 0;
+            ReadRowInto(*s, row.data(), key, deferred, true);
+            out.push_back(std::move(key));
+        }
+    }
 }
 
 void KeysetCursor::Configure(const QString& tableRef, const TFieldDefs& defs,
@@ -669,6 +721,62 @@ ParadoxCursor::ParadoxCursor(const QString& path, const QString& label, bool rea
     m_table = SoleTable(*m_conn, label);
     Configure(Quote(m_table), ReadColumns(*m_conn, QString(), m_table));
     IndexesUnknown();
+    m_search = std::make_unique<TableSearchIndex>(*m_conn, label, m_table, m_defs, RowidName());
+}
+
+ParadoxCursor::~ParadoxCursor() = default;
+
+QStringList ParadoxCursor::SearchIndexFields()
+{
+    return m_search->Fields();
+}
+
+void ParadoxCursor::SetSearchIndex(const QString& Field, bool On)
+{
+    Refresh();
+    m_search->Set(Field, On);
+}
+
+int ParadoxCursor::PrepareSearchIndex(const QString& Field, int BudgetMs)
+{
+    return m_search->Prepare(Field, BudgetMs);
+}
+
+bool ParadoxCursor::SearchCandidates(const QString& Field, const QString& FoldedText,
+                                     const TBookmark& From, int Limit, std::vector<TBookmark>& Out,
+                                     int& Consecutive)
+{
+    QString cond;
+    Params params;
+    if (!keyset::IndexCanAnswer(FoldedText) ||
+        !m_search->CandidateCondition(Field, FoldedText, cond, params))
+        return false;
+    try {
+        FetchKeysWhere(From, cond, params, Limit, Out);
+        // The records that follow From, whatever they hold: where the candidates are the same,
+        // the caller steps to them instead of jumping.
+        std::vector<TBookmark> next;
+        if (!Out.empty())
+            FetchKeysWhere(From, QStringLiteral("1"), {}, int(Out.size()), next);
+        Consecutive = 0;
+        while (size_t(Consecutive) < next.size() &&
+               next[size_t(Consecutive)] == Out[size_t(Consecutive)])
+            ++Consecutive;
+    } catch (const EDatabaseError& e) {
+        if (e.Kind() == dekLocked)
+            throw;
+        m_search->Damaged(e);
+        Out.clear();
+        return false;
+    }
+    return true;
+}
+
+void ParadoxCursor::AfterWrite(WriteKind kind, std::int64_t rowid,
+                               const std::vector<Variant>* original,
+                               const std::vector<Variant>* values)
+{
+    m_search->AfterWrite(kind, rowid, original, values);
 }
 
 void ParadoxCursor::GetIndexDefs(TIndexDefs& Defs)
@@ -821,7 +929,10 @@ void ParadoxCursor::KeyViolation(const EDatabaseError& e, const std::vector<Vari
         }
         if (own) {
             conds << RowidName() + QStringLiteral("<>?");
-            params.push_back({Variant(static_cast<long long>(own->rowid)), ftInteger, 0});
+            keyset::Param other;
+            other.value = Variant(static_cast<long long>(own->rowid));
+            other.type = ftInteger;
+            params.push_back(std::move(other));
         }
         StatementLease s =
             m_conn->Prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
@@ -846,7 +957,8 @@ QString ParadoxCursor::SoleTable(Connection& c, const QString& label, const QStr
                                             : Quote(schema) + QStringLiteral(".sqlite_master");
     StatementLease s = c.Prepare(
         QStringLiteral(
-            "SELECT name FROM %1 WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'")
+            "SELECT name FROM %1 WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+            "AND name NOT LIKE 'vyn$%'")
             .arg(master));
     QStringList tables;
     while (s->Step())

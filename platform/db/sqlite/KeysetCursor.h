@@ -17,6 +17,8 @@
 
 namespace vyn::sqlite {
 
+class TableSearchIndex;
+
 using keyset::AppendVariant;
 using keyset::DecodeKey;
 using keyset::DecodeRowid;
@@ -40,6 +42,8 @@ QString RowidAlias(const TFieldDefs& defs, const QString& label);
 class KeysetCursor : public TTableCursor
 {
 public:
+    enum class WriteKind { Insert, Update, Delete, Empty };
+
     KeysetCursor(std::shared_ptr<Connection> conn, QString label);
     ~KeysetCursor() override;
 
@@ -83,6 +87,10 @@ public:
     void Refresh() override { m_ahead.Forget(); }
     void Requery() override;
 
+    void StartTransaction() override;
+    void Commit() override;
+    void Rollback() override;
+
 protected:
     // The table the cursor walks ("schema"."name"), its columns, and whether its rows carry an
     // identity column after them.
@@ -112,6 +120,19 @@ protected:
 
     // Fails unless the record still holds the values it was read with.
     void CheckUnchanged(const Key& k, const std::vector<Variant>& original, const QString& what);
+
+    // What a table keeps beside its records (a search index) follows each write, inside the
+    // write's transaction: the record's row before it was written (none for an insert) and its
+    // values after (none for a delete). EmptyAll: every row (rowid 0, no values).
+    virtual void AfterWrite(WriteKind /*kind*/, std::int64_t /*rowid*/,
+                            const std::vector<Variant>* /*original*/,
+                            const std::vector<Variant>* /*values*/)
+    {}
+
+    // The keys of up to limit records after from (empty: the start) in the order and range
+    // that also meet cond (its values bound after the cursor's own).
+    void FetchKeysWhere(const TBookmark& from, const QString& cond, const Params& condParams,
+                        int limit, std::vector<TBookmark>& out);
 
     static void BindAll(Statement& s, const Params& params);
     // The name the cursor's statements give the table's row number.
@@ -179,6 +200,14 @@ public:
     TBookmark Update(const TBookmark& KeyBytes, const std::vector<Variant>& Original,
                      std::vector<Variant>& Values) override;
 
+    QStringList SearchIndexFields() override;
+    void SetSearchIndex(const QString& Field, bool On) override;
+    int PrepareSearchIndex(const QString& Field, int BudgetMs) override;
+    bool SearchCandidates(const QString& Field, const QString& FoldedText, const TBookmark& From,
+                          int Limit, std::vector<TBookmark>& Out, int& Consecutive) override;
+
+    ~ParadoxCursor() override;
+
     // The name of the one table a file (or an attached schema) holds.
     static QString SoleTable(Connection& c, const QString& label,
                              const QString& schema = QString());
@@ -191,7 +220,13 @@ private:
     [[noreturn]] void KeyViolation(const EDatabaseError& e, const std::vector<Variant>& values,
                                    const Key* own);
 
+protected:
+    void AfterWrite(WriteKind kind, std::int64_t rowid, const std::vector<Variant>* original,
+                    const std::vector<Variant>* values) override;
+
+private:
     QString m_table;
+    std::unique_ptr<TableSearchIndex> m_search;
 };
 
 } // namespace vyn::sqlite
