@@ -51,6 +51,12 @@ public:
 
     void EmptyAll();
 
+    // Changes come as the server's notices on the table's channel, sent by its triggers.
+    ~TableCursor() override;
+    bool WatchChanges(bool On, QString& Why) override;
+    TChangeNotice TakeChanges() override;
+    int ChangeSocket() const override { return m_watching ? m_conn->Socket() : -1; }
+
     // The key of a record with these values (one per field), as the cursor's keys are made.
     TBookmark KeyOf(const std::vector<Variant>& values) const;
 
@@ -83,6 +89,17 @@ private:
     QString m_returning; // the fields, as a statement returns them
     keyset::Seek m_seek{SqlDialect()};
     keyset::ReadAhead m_ahead;
+    keyset::NoticeQueue m_notices;
+    QString m_channel; // while watching
+    bool m_watching = false;
 };
+
+// A table's change notices: a row trigger (and one for TRUNCATE) that sends each changed row's
+// key fields on the table's channel ("vyn_" and the table's oid); their names are
+// vyn_notify_row and vyn_notify_truncate, the function they run vyn_notify_change() in the
+// table's schema. Made with the table; added on open to a table made before, where the user may.
+void AddNoticeTriggers(Connection& conn, const QString& tableRef, const QStringList& keyFields,
+                       const QString& label);
+bool HasNoticeTriggers(Connection& conn, const QString& tableRef, const QString& label);
 
 } // namespace vyn::postgres

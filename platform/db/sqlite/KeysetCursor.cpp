@@ -44,6 +44,47 @@ KeysetCursor::KeysetCursor(std::shared_ptr<Connection> conn, QString label)
     : m_conn(std::move(conn)), m_label(std::move(label))
 {}
 
+KeysetCursor::~KeysetCursor()
+{
+    if (m_watching)
+        keyset::NoticeBoard::Leave(m_conn.get(), &m_notices);
+}
+
+bool KeysetCursor::WatchChanges(bool On, QString&)
+{
+    if (On == m_watching)
+        return true;
+    m_watching = On;
+    if (On) {
+        keyset::NoticeBoard::Join(m_conn.get(), &m_notices);
+        if (!m_conn->DataVersion(m_dataVersion))
+            m_dataVersion = -1;
+    } else {
+        keyset::NoticeBoard::Leave(m_conn.get(), &m_notices);
+        m_notices.Take();
+    }
+    return true;
+}
+
+TChangeNotice KeysetCursor::TakeChanges()
+{
+    if (!m_watching)
+        return {};
+    // A file locked by a writer right now is asked again at the next turn.
+    std::int64_t version = 0;
+    if (m_conn->DataVersion(version) && version != m_dataVersion) {
+        if (m_dataVersion >= 0)
+            m_notices.AddUnknown();
+        m_dataVersion = version;
+    }
+    return m_notices.Take();
+}
+
+void KeysetCursor::Written(std::int64_t rowid)
+{
+    keyset::NoticeBoard::Tell(m_conn.get(), &m_notices, QString::number(rowid));
+}
+
 void KeysetCursor::SetOrder(const TOrder& Fields)
 {
     m_seek.SetOrder(Fields);
@@ -169,6 +210,7 @@ TBookmark KeysetCursor::Insert(std::vector<Variant>& Values)
     k.rowid = sqlite3_last_insert_rowid(m_conn->Handle());
     const TBookmark key = ReadBack(k, Values);
     tx.Commit();
+    Written(k.rowid);
     return key;
 }
 
@@ -191,6 +233,7 @@ TBookmark KeysetCursor::Update(const TBookmark& KeyBytes, const std::vector<Vari
     }
     const TBookmark key = ReadBack(k, Values);
     tx.Commit();
+    Written(k.rowid);
     return key;
 }
 
@@ -206,6 +249,7 @@ void KeysetCursor::Delete(const TBookmark& KeyBytes, const std::vector<Variant>&
     s->Bind(1, Variant(static_cast<long long>(k.rowid)), ftInteger);
     s->Step();
     tx.Commit();
+    Written(k.rowid);
 }
 
 void KeysetCursor::EmptyAll()
@@ -215,6 +259,7 @@ void KeysetCursor::EmptyAll()
     Transaction tx(*m_conn);
     m_conn->Exec(QStringLiteral("DELETE FROM %1").arg(m_tableRef));
     tx.Commit();
+    keyset::NoticeBoard::Tell(m_conn.get(), &m_notices, QString());
 }
 
 void KeysetCursor::Configure(const QString& tableRef, const TFieldDefs& defs,

@@ -6,6 +6,7 @@
 // them back, refusing to overwrite another user's change; and the cursor over a table file.
 
 #include "platform/db/Driver.h"
+#include "platform/db/keyset/ChangeNotice.h"
 #include "platform/db/keyset/Key.h"
 #include "platform/db/keyset/ReadAhead.h"
 #include "platform/db/keyset/Seek.h"
@@ -79,6 +80,12 @@ public:
 
     void Refresh() override { m_ahead.Forget(); }
 
+    // Changes other connections commit to the file show in its data_version; cursors of this
+    // program that share the connection tell each other of their writes.
+    ~KeysetCursor() override;
+    bool WatchChanges(bool On, QString& Why) override;
+    TChangeNotice TakeChanges() override;
+
 protected:
     // The table the cursor walks ("schema"."name"), its columns, and whether its rows carry an
     // identity column after them.
@@ -99,6 +106,8 @@ protected:
     void CheckUnchanged(const Key& k, const std::vector<Variant>& original, const QString& what);
 
     static void BindAll(Statement& s, const Params& params);
+    // Tells the other watching cursors of the connection that this one wrote the row.
+    void Written(std::int64_t rowid);
     // The name the cursor's statements give the table's row number.
     const QString& RowidName() const { return m_rowid; }
 
@@ -127,6 +136,9 @@ private:
     keyset::Seek m_seek{SqlDialect()};
     std::uint64_t m_deferrable = 0; // the columns a batch leaves unread
     keyset::ReadAhead m_ahead;
+    keyset::NoticeQueue m_notices;
+    bool m_watching = false;
+    std::int64_t m_dataVersion = -1; // -1: not read yet
 };
 
 // An index's fields as SQLite lists them, each with its collation and direction; raises

@@ -97,6 +97,12 @@ QueryCursor::~QueryCursor()
     open.erase(std::remove(open.begin(), open.end(), this), open.end());
 }
 
+bool QueryCursor::WatchChanges(bool On, QString& Why)
+{
+    Why = On ? keyset::ResultNotWatched() : QString();
+    return !On;
+}
+
 void QueryCursor::Spool(std::int64_t rows)
 {
     if (!m_running || (rows >= 0 && m_spooled >= rows))
