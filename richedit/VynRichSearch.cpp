@@ -169,6 +169,8 @@ private:
     TCursor m_savedCursor = crDefault;
     TProgressIndicator m_progress;
     std::unique_ptr<THoldPostedMessages> m_hold;
+    // The walk's posts raise another user's change; nothing is read again under it.
+    const TLibraryStep m_step;
 };
 
 // --- Helpers ---------------------------------------------------------------------------------

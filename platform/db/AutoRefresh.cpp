@@ -102,6 +102,12 @@ bool TAutoRefresh::Polling()
     return false;
 }
 
+bool TAutoRefresh::Pending()
+{
+    return std::any_of(The().watchers.begin(), The().watchers.end(),
+                       [](const TCursorDataSet* ds) { return ds->m_noticePending; });
+}
+
 void TAutoRefresh::Add(TCursorDataSet* DataSet)
 {
     if (IsWatching(DataSet))

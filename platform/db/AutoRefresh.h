@@ -29,6 +29,8 @@ public:
     // be asked at each turn (its notices arrive on no socket).
     static bool Watching();
     static bool Polling();
+    // Whether a watching dataset holds a notice it could not be re-read for yet.
+    static bool Pending();
 
     // Holds automatic re-reading back while it lives: the library's walks through records,
     // its clones and refreshes. Notices wait for a turn after it.
