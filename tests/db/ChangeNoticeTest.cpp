@@ -3,9 +3,11 @@
 // AutoRefresh reads again what its controls show, an edit in progress is left alone, and a
 // post the user asked for offers a conflict to its handler.
 
+#include "platform/db/keyset/ChangeNotice.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/db/AutoRefresh.h"
 #include "tests/db/DbFixture.h"
+#include "tests/support/LogCapture.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -405,4 +407,108 @@ TEST_P(TwoUsers, KeepMineIsCheckedAgainAndOtherPostsRaise)
     EXPECT_EQ(mine->State(), dsBrowse);
     theirs->Refresh();
     EXPECT_EQ(Name(theirs), QStringLiteral("Annie"));
+}
+
+// A server table made before its change trigger was: opening it with AutoRefresh adds the
+// trigger where the user may; a user who may not is told in the log that auto-refresh is off,
+// and so is a query (its result is read once). Files need no trigger.
+TEST_P(TwoUsers, WhereTheTableCannotTellTheLogSaysAutoRefreshIsOff)
+{
+    LogCapture log;
+    if (OnServer()) {
+        for (const char* trigger : {"vyn_notify_row", "vyn_notify_truncate"})
+            RunOnServer(QStringLiteral("DROP TRIGGER %1 ON \"%2\".\"People\"")
+                            .arg(QLatin1String(trigger), schema));
+        // A user who may read the table but not add a trigger to it.
+        RunOnServer(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname "
+                                   "= 'vyn_reader') THEN CREATE ROLE vyn_reader LOGIN; END IF; "
+                                   "END $$"));
+        RunOnServer(QStringLiteral("GRANT USAGE ON SCHEMA \"%1\" TO vyn_reader").arg(schema));
+        RunOnServer(QStringLiteral("GRANT SELECT ON \"%1\".\"People\" TO vyn_reader").arg(schema));
+        auto params = ServerParams(schema);
+        params->SetStrings(params->IndexOf(QStringLiteral("USER NAME=vyn")),
+                           QStringLiteral("USER NAME=vyn_reader"));
+        Session->AddAlias(QStringLiteral("PgReader"), QStringLiteral("POSTGRESQL"), params.get());
+        TTable reader(nullptr);
+        reader.SetName(QStringLiteral("Reader"));
+        reader.SetDatabaseName(QStringLiteral("PgReader"));
+        reader.SetTableName(QStringLiteral("People"));
+        reader.SetAutoRefresh(true);
+        reader.Open();
+        EXPECT_FALSE(TAutoRefresh::Watching());
+        ASSERT_EQ(log.Texts(QStringLiteral("vyn.autorefresh")).size(), 1);
+        EXPECT_TRUE(log.Texts(QStringLiteral("vyn.autorefresh"))[0].startsWith(
+            QStringLiteral("Reader (table \"People\" in \"PgReader\"): auto-refresh is off: it has "
+                           "no change trigger")))
+            << log.Texts(QStringLiteral("vyn.autorefresh"))[0].toStdString();
+    }
+    // Its owner may: the trigger is added, and another user's change is noticed.
+    TTable* mine = Mine(1);
+    EXPECT_TRUE(TAutoRefresh::Watching());
+    Rename(Theirs(), QStringLiteral("Ann"), QStringLiteral("Anne"));
+    EXPECT_EQ(CheckUntil(1), 1);
+    EXPECT_EQ(Name(mine), QStringLiteral("Anne"));
+
+    TQuery query(nullptr);
+    query.SetName(QStringLiteral("Query1"));
+    query.SetDatabaseName(Db());
+    query.SQL()->SetText(QStringLiteral("SELECT * FROM People"));
+    query.SetAutoRefresh(true);
+    query.Open();
+    EXPECT_TRUE(log.Texts(QStringLiteral("vyn.autorefresh"))
+                    .last()
+                    .startsWith(QStringLiteral("Query1: auto-refresh is off: a query's result is "
+                                               "read once")));
+}
+
+// The notices of one table, collected: keys listed once, a storm beyond the bound kept as "some
+// row changed"; a trigger's text read back; cursors of one connection told of each other's
+// writes, the writer not.
+TEST(ChangeNotices, QueuePayloadAndBoard)
+{
+    keyset::NoticeQueue q;
+    EXPECT_FALSE(q.Take().Changed);
+    q.Add(QStringLiteral("1"));
+    q.Add(QStringLiteral("1"));
+    q.Add(QStringLiteral("2"));
+    TChangeNotice n = q.Take();
+    EXPECT_TRUE(n.Changed);
+    EXPECT_EQ(n.Keys, (QStringList{"1", "2"}));
+    for (int i = 0; i <= keyset::NoticeQueue::MaxKeys; ++i)
+        q.Add(QString::number(i));
+    q.Add(QStringLiteral("late"));
+    n = q.Take();
+    EXPECT_TRUE(n.Changed);
+    EXPECT_TRUE(n.Keys.isEmpty());
+    EXPECT_FALSE(q.Take().Changed);
+
+    const struct
+    {
+        const char* payload;
+        const char* operation;
+        const char* key;
+    } payloads[] = {{"UPDATE [42]", "UPDATE", "42"},
+                    {"DELETE [\"a b\", 7]", "DELETE", "a b, 7"},
+                    {"INSERT []", "INSERT", ""},
+                    {"TRUNCATE", "TRUNCATE", ""}};
+    for (const auto& p : payloads) {
+        const keyset::NoticePayload read = keyset::ParseNoticePayload(QByteArray(p.payload));
+        EXPECT_EQ(read.operation, QLatin1String(p.operation)) << p.payload;
+        EXPECT_EQ(read.key, QLatin1String(p.key)) << p.payload;
+    }
+
+    keyset::NoticeQueue writer, watcher, elsewhere;
+    int connection = 0, other = 0;
+    keyset::NoticeBoard::Join(&connection, &writer);
+    keyset::NoticeBoard::Join(&connection, &watcher);
+    keyset::NoticeBoard::Join(&other, &elsewhere);
+    keyset::NoticeBoard::Tell(&connection, &writer, QStringLiteral("3"));
+    EXPECT_FALSE(writer.Take().Changed);
+    EXPECT_EQ(watcher.Take().Keys, QStringList{QStringLiteral("3")});
+    EXPECT_FALSE(elsewhere.Take().Changed);
+    keyset::NoticeBoard::Leave(&connection, &watcher);
+    keyset::NoticeBoard::Tell(&connection, &writer, QStringLiteral("4"));
+    EXPECT_FALSE(watcher.Take().Changed);
+    keyset::NoticeBoard::Leave(&connection, &writer);
+    keyset::NoticeBoard::Leave(&other, &elsewhere);
 }

@@ -5,6 +5,7 @@
 // changes costs at most one re-read per idle turn.
 
 #include "dataset/VynDB.h"
+#include "menus/VynPopup.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/db/AutoRefresh.h"
 #include "platform/db/sqlite/Connection.h"
@@ -325,6 +326,78 @@ TEST_P(SharedTable, AnEditInProgressStaysAndPostingItOffersTheChoice)
             other->Do(QStringLiteral("delete %1").arg(id));
         ASSERT_TRUE(Within500ms([&] { return Rows().value(0) == QLatin1String("Bob"); }))
             << Rows().join(',').toStdString();
+    }
+}
+
+// Every way the user asks for a post offers the choice: the navigator's button, Ctrl+S of the
+// edit's menu, a move in the grid, closing the form. The library's own walk (a search through
+// the records from the one being edited) raises the conflict instead.
+TEST_P(SharedTable, EveryWayTheUserPostsOffersTheChoiceAndTheLibrarysWalksRaise)
+{
+    WithAnotherConnection();
+    InitVynApplication(false); // the coordinator: posts pending edits of a form asked to close
+    nameEdit->SetPopupMenu(FieldControlsPopupMenu());
+    const struct
+    {
+        const char* how;
+        std::function<void()> post;
+        bool choice; // else an error message
+    } ways[] = {
+        {"navigator", [&] { navigator->Button(nbPost)->click(); }, true},
+        {"Ctrl+S", [&] { QTest::keyClick(nameEdit->Widget(), Qt::Key_S, Qt::ControlModifier); },
+         true},
+        {"grid",
+         [&] {
+             grid->SetFocus();
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+         },
+         true},
+        {"closing the form", [&] { form->Close(); }, true},
+        {"search walk",
+         [&] {
+             try {
+                 FindInRecords(rich, QStringLiteral("nowhere"), {}, ssGlobal, false, false, true);
+                 ADD_FAILURE() << "the walk went on";
+             } catch (const EDatabaseError& e) {
+                 EXPECT_EQ(e.Kind(), dekConflict);
+             }
+         },
+         false},
+    };
+    int n = 0;
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.how);
+        if (!form->Visible())
+            Show();
+        table->First();
+        nameEdit->SetFocus();
+        QTest::keyClick(nameEdit->Widget(), Qt::Key_End);
+        QTest::keyClicks(nameEdit->Widget(), QStringLiteral("ie"));
+        ASSERT_EQ(table->State(), dsEdit);
+        const QString theirs = QStringLiteral("Ann%1").arg(++n);
+        other->Do(QStringLiteral("update 1 ") + theirs);
+
+        QString shown;
+        TScriptedModalDriver driver;
+        driver.Then([&](TCustomForm* f) {
+            if (auto* box = dynamic_cast<TMessageForm*>(f))
+                shown = f->ClassName() + QLatin1Char(':') + box->Message->Caption();
+            return mrNone;
+        });
+        driver.Press(QStringLiteral("TakeTheirs"));
+        w.post();
+        EXPECT_TRUE(driver.Unexpected().isEmpty()) << driver.Unexpected().join(',').toStdString();
+        if (w.choice) {
+            EXPECT_EQ(driver.Pending(), 0);
+            EXPECT_TRUE(shown.startsWith(QLatin1String("TPostConflictForm:")))
+                << shown.toStdString();
+            EXPECT_EQ(Stored(1), theirs);
+        } else {
+            EXPECT_EQ(driver.Pending(), 2); // no dialog
+            EXPECT_EQ(table->State(), dsEdit);
+            table->Cancel();
+        }
+        ASSERT_TRUE(Within500ms([&] { return Rows().value(0) == theirs; }));
     }
 }
 
