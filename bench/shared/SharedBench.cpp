@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <libpq-fe.h>
@@ -180,9 +181,10 @@ void Idle(benchmark::State& state, bool server, bool autoRefresh)
         state.ResumeTiming();
         PeopleForm::RunFor(IdleMs());
         state.PauseTiming();
-        // Files: a turn every 250 ms with AutoRefresh, none without; the server: notices only.
+        // Files: a turn at least every 600 ms with AutoRefresh, none without; the server:
+        // notices only.
         const int ran = Application->IdleTurns() - turns;
-        const int expected = autoRefresh && !server ? IdleMs() / Application->IdleInterval() : 0;
+        const int expected = autoRefresh && !server ? IdleMs() / 600 : 0;
         if (autoRefresh != TAutoRefresh::Watching() || ran < expected * 8 / 10 ||
             (expected == 0 && ran > 0))
             state.SkipWithError("the idle turns are not what the case names");

@@ -6,6 +6,7 @@
 #include "platform/core/Unit.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
@@ -320,8 +321,29 @@ int TApplication::AddIdleHandler(std::function<bool()> Handler)
 void TApplication::RemoveIdleHandler(int Id)
 {
     std::erase_if(m_idleHandlers, [Id](const TIdleHandler& h) { return h.Id == Id; });
-    if (m_idleHandlers.empty() && m_idleTimer)
+    if (m_idleHandlers.empty() && m_idleTimer) {
         m_idleTimer->stop();
+        m_idlePolling = false;
+    }
+}
+
+void TApplication::StartIdleTimer(int Milliseconds)
+{
+    if (!m_idleTimer) {
+        m_idleTimer = std::make_unique<QTimer>();
+        m_idleTimer->setSingleShot(true);
+        m_idleTimer->setTimerType(Qt::CoarseTimer);
+        QObject::connect(m_idleTimer.get(), &QTimer::timeout, m_idleTimer.get(),
+                         [this] { RunIdleTurn(false); });
+        // A poll rides on the loop's own wake-ups: its turn runs as the loop is about to wait.
+        if (auto* dispatcher = QAbstractEventDispatcher::instance())
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, m_idleTimer.get(),
+                             [this] {
+                                 if (m_idlePolling && m_lastIdleTurn.elapsed() >= IdleInterval())
+                                     RunIdleTurn(true);
+                             });
+    }
+    m_idleTimer->start(Milliseconds);
 }
 
 void TApplication::RequestIdleTurn()
@@ -332,18 +354,11 @@ void TApplication::RequestIdleTurn()
         m_idleWaiting = true;
         return;
     }
-    if (!m_idleTimer) {
-        m_idleTimer = std::make_unique<QTimer>();
-        m_idleTimer->setSingleShot(true);
-        m_idleTimer->setTimerType(Qt::CoarseTimer);
-        QObject::connect(m_idleTimer.get(), &QTimer::timeout, m_idleTimer.get(),
-                         [this] { RunIdleTurn(); });
-    }
     const int wait =
         m_lastIdleTurn.isValid() ? std::max(0, IdleInterval() - int(m_lastIdleTurn.elapsed())) : 0;
-    if (m_idleTimer->isActive() && m_idleTimer->remainingTime() <= wait)
+    if (m_idleTimer && m_idleTimer->isActive() && m_idleTimer->remainingTime() <= wait)
         return;
-    m_idleTimer->start(wait);
+    StartIdleTimer(wait);
 }
 
 void TApplication::FormShown()
@@ -354,10 +369,13 @@ void TApplication::FormShown()
     }
 }
 
-void TApplication::RunIdleTurn()
+void TApplication::RunIdleTurn(bool Rode)
 {
+    m_idlePolling = false;
     if (!Screen || !Screen->AnyFormShown()) {
         m_idleWaiting = true;
+        if (m_idleTimer)
+            m_idleTimer->stop();
         return;
     }
     m_lastIdleTurn.start();
@@ -372,8 +390,11 @@ void TApplication::RunIdleTurn()
             qWarning("vyn: idle work failed: %s", e.what());
         }
     }
-    if (again && !m_idleHandlers.empty() && m_idleTimer && !m_idleTimer->isActive())
-        m_idleTimer->start(IdleInterval());
+    m_idlePolling = again && !m_idleHandlers.empty();
+    // Woken by the timer: the loop does not wake by itself, so the timer comes again soon.
+    // Woken by the loop: it will likely wake again before the timer.
+    if (m_idlePolling)
+        StartIdleTimer(Rode ? 600 : 300);
 }
 
 void TApplication::Run()

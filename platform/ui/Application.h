@@ -142,11 +142,14 @@ public:
 
     // Idle turns: the library's work done while the user is not busy (reading again what
     // other users changed). A handler added here runs at each turn and returns true to be run
-    // again after IdleInterval ms even when nothing else happens (a poll), false to wait until
-    // a turn is asked for (RequestIdleTurn: as soon as the interval since the last turn
-    // allows). Turns run from a single timer of the event loop, at most every IdleInterval ms,
-    // and not at all while no form is shown; they start again when one is. Nested event loops
-    // (a modal window's) run them too: a handler decides what it may do then.
+    // again even when nothing else happens (a poll), false to wait until a turn is asked for
+    // (RequestIdleTurn: as soon as IdleInterval has passed since the last turn). Turns are at
+    // least IdleInterval ms apart and run only while a form is shown (again when one is). A poll
+    // rides on the event loop's own wake-ups (a caret's blink, a repaint): its turn runs when
+    // the loop has handled its events and is about to wait. Only when the loop has not woken by
+    // itself does a coarse timer wake it, 300 ms after a turn of its own and 600 ms after one
+    // that rode along (the loop then wakes by itself, and usually does before). Nested event
+    // loops (a modal window's) run turns too: a handler decides what it may do then.
     int AddIdleHandler(std::function<bool()> Handler);
     void RemoveIdleHandler(int Id);
     void RequestIdleTurn();
@@ -168,7 +171,9 @@ private:
     void FormCreated(TComponent* Instance);
     // A form was shown: turns wanted while none was resume.
     void FormShown();
-    void RunIdleTurn();
+    // Rode: the turn came with a wake-up of the loop's own, not of the idle timer.
+    void RunIdleTurn(bool Rode);
+    void StartIdleTimer(int Milliseconds);
 
     std::unique_ptr<TScreen> m_screen;
     TCustomForm* m_mainForm = nullptr;
@@ -190,6 +195,7 @@ private:
     std::unique_ptr<QTimer> m_idleTimer;
     QElapsedTimer m_lastIdleTurn;
     bool m_idleWaiting = false; // a turn wanted while no form was shown
+    bool m_idlePolling = false; // a handler asked to be run again
     int m_idleTurns = 0;
 };
 
