@@ -5,6 +5,8 @@
 #include "platform/db/DBTables.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QSocketNotifier>
 #include <algorithm>
 #include <map>
@@ -26,6 +28,9 @@ struct State
     std::function<void()> wakeup;
     // One notifier per socket that notices arrive on.
     std::map<int, std::unique_ptr<QSocketNotifier>> sockets;
+    // The files whose changes the file system reports, and those it does not take.
+    std::unique_ptr<QFileSystemWatcher> files;
+    QStringList unwatchedFiles;
 };
 
 State& The()
@@ -96,9 +101,17 @@ bool TAutoRefresh::Watching()
 
 bool TAutoRefresh::Polling()
 {
-    for (TCursorDataSet* ds : The().watchers)
-        if (!ds->m_cursor || ds->m_cursor->ChangeSocket() < 0)
+    for (TCursorDataSet* ds : The().watchers) {
+        if (!ds->m_cursor)
             return true;
+        if (ds->m_cursor->ChangeSocket() >= 0)
+            continue;
+        const QStringList files = ds->m_cursor->ChangeFiles();
+        if (files.isEmpty() || std::any_of(files.begin(), files.end(), [](const QString& f) {
+                return The().unwatchedFiles.contains(f);
+            }))
+            return true;
+    }
     return false;
 }
 
@@ -140,6 +153,7 @@ void TAutoRefresh::WatchSockets()
         it = wanted.count(it->first) ? std::next(it) : s.sockets.erase(it);
     if (!QCoreApplication::instance())
         return;
+    WatchFiles();
     for (const auto& [fd, yes] : wanted) {
         std::unique_ptr<QSocketNotifier>& n = s.sockets[fd];
         if (!n) {
@@ -162,6 +176,37 @@ void TAutoRefresh::WatchSockets()
         }
         n->setEnabled(true);
     }
+}
+
+// A file the file system reports a change of wakes a turn, which asks its tables whether a
+// commit changed them.
+void TAutoRefresh::WatchFiles()
+{
+    State& s = The();
+    QStringList wanted;
+    for (TCursorDataSet* ds : s.watchers)
+        if (ds->m_cursor)
+            for (const QString& f : ds->m_cursor->ChangeFiles())
+                if (!wanted.contains(f))
+                    wanted << f;
+    if (wanted.isEmpty()) {
+        s.files.reset();
+        s.unwatchedFiles.clear();
+        return;
+    }
+    if (!s.files) {
+        s.files = std::make_unique<QFileSystemWatcher>();
+        QObject::connect(s.files.get(), &QFileSystemWatcher::fileChanged, s.files.get(),
+                         [] { Wake(); });
+    }
+    const QStringList watched = s.files->files();
+    for (const QString& f : watched)
+        if (!wanted.contains(f))
+            s.files->removePath(f);
+    s.unwatchedFiles.clear();
+    for (const QString& f : wanted)
+        if (!watched.contains(f) && (!QFileInfo::exists(f) || !s.files->addPath(f)))
+            s.unwatchedFiles << f;
 }
 
 int TAutoRefresh::Check()

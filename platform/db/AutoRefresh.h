@@ -26,7 +26,8 @@ public:
     // gate lets it.
     static int Check();
     // Whether an open dataset watches (idle turns are wanted), and whether one of them must
-    // be asked at each turn (its notices arrive on no socket).
+    // be asked at each turn (its notices arrive on no socket, and no file the file system
+    // reports changes of tells of them).
     static bool Watching();
     static bool Polling();
     // Whether a watching dataset holds a notice it could not be re-read for yet.
@@ -58,6 +59,7 @@ private:
     static void Add(TCursorDataSet* DataSet);
     static void Remove(TCursorDataSet* DataSet);
     static void WatchSockets();
+    static void WatchFiles();
     static void Wake();
 };
 

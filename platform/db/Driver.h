@@ -99,11 +99,13 @@ public:
     // to the table (false stops); it returns false, saying why in Why, when the table cannot
     // tell (then nothing is ever noticed). TakeChanges returns what was noticed since the last
     // call, without waiting for anything. A cursor whose notices arrive on a socket names it in
-    // ChangeSocket (-1: none, the table is asked at every idle turn instead); it also calls
-    // ChangeNoticeArrived when it learns of a notice outside TakeChanges.
+    // ChangeSocket (and calls ChangeNoticeArrived when it learns of a notice outside
+    // TakeChanges); one whose table is a file that the file system reports changes of names
+    // the files in ChangeFiles. A cursor with neither is asked at every idle turn.
     virtual bool WatchChanges(bool On, QString& Why);
     virtual TChangeNotice TakeChanges() { return {}; }
     virtual int ChangeSocket() const { return -1; }
+    virtual QStringList ChangeFiles() const { return {}; }
 };
 
 // A parameter of a query as the driver binds it: its name (without ":") and value.

@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
+#include <QStorageInfo>
 #include <cstring>
 
 namespace vyn::sqlite {
@@ -50,15 +52,42 @@ KeysetCursor::~KeysetCursor()
         keyset::NoticeBoard::Leave(m_conn.get(), &m_notices);
 }
 
+namespace {
+
+// The files whose changes this machine's file system reports (inotify and the like). Another
+// machine's writes to a network share reach no such report here: its tables are asked instead.
+QStringList ReportedFiles(sqlite3* db)
+{
+    if (qEnvironmentVariableIsSet("VYN_AUTOREFRESH_POLL"))
+        return {};
+    const char* name = sqlite3_db_filename(db, "main");
+    if (!name || !*name)
+        return {};
+    const QString file = QString::fromUtf8(name);
+    static const QStringList local = {"ext2", "ext3",  "ext4",  "xfs",      "btrfs",   "f2fs",
+                                      "zfs",  "tmpfs", "jfs",   "reiserfs", "overlay", "apfs",
+                                      "hfs",  "ntfs",  "ntfs3", "vfat",     "exfat"};
+    if (!local.contains(QString::fromLatin1(QStorageInfo(file).fileSystemType())))
+        return {};
+    QStringList files{file};
+    if (QFileInfo::exists(file + QStringLiteral("-wal")))
+        files << file + QStringLiteral("-wal");
+    return files;
+}
+
+} // namespace
+
 bool KeysetCursor::WatchChanges(bool On, QString&)
 {
     if (On == m_watching)
         return true;
     m_watching = On;
+    m_changeFiles.clear();
     if (On) {
         keyset::NoticeBoard::Join(m_conn.get(), &m_notices);
         if (!m_conn->DataVersion(m_dataVersion))
             m_dataVersion = -1;
+        m_changeFiles = ReportedFiles(m_conn->Handle());
     } else {
         keyset::NoticeBoard::Leave(m_conn.get(), &m_notices);
         m_notices.Take();

@@ -85,6 +85,10 @@ public:
     ~KeysetCursor() override;
     bool WatchChanges(bool On, QString& Why) override;
     TChangeNotice TakeChanges() override;
+    // The table's file (and its write-ahead log, when it has one) on a file system of this
+    // machine, which reports their changes; none on a network share (asked at every turn), or
+    // when VYN_AUTOREFRESH_POLL is set.
+    QStringList ChangeFiles() const override { return m_watching ? m_changeFiles : QStringList(); }
 
 protected:
     // The table the cursor walks ("schema"."name"), its columns, and whether its rows carry an
@@ -139,6 +143,7 @@ private:
     keyset::NoticeQueue m_notices;
     bool m_watching = false;
     std::int64_t m_dataVersion = -1; // -1: not read yet
+    QStringList m_changeFiles;
 };
 
 // An index's fields as SQLite lists them, each with its collation and direction; raises
