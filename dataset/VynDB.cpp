@@ -5,6 +5,7 @@
 #include "platform/core/Stream.h"
 #include "platform/core/Strings.h"
 #include "platform/core/Unit.h"
+#include "platform/db/AutoRefresh.h"
 #include "platform/db/DBTables.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -36,13 +37,27 @@ namespace {
 
 TVynApp* g_vynApp = nullptr;
 
+int g_messageGate = 0;
+
+// Datasets are not read again for another user's change while a library message is on screen,
+// and the platform's conflict dialog counts as one.
+void InitializeVynDB()
+{
+    g_messageGate =
+        TAutoRefresh::AddGate([] { return !g_vynApp || g_vynApp->MessageCount() == 0; });
+    SetPlatformMessageHooks([] { VynApp()->BeginMessage(); }, [] { VynApp()->EndMessage(); });
+}
+
 void FinalizeVynDB()
 {
+    SetPlatformMessageHooks(nullptr, nullptr);
+    TAutoRefresh::RemoveGate(g_messageGate);
+    g_messageGate = 0;
     delete g_vynApp;
     g_vynApp = nullptr;
 }
 
-const TUnitRegistration unit("VynDB", {"DBTables"}, nullptr, &FinalizeVynDB);
+const TUnitRegistration unit("VynDB", {"DBTables"}, &InitializeVynDB, &FinalizeVynDB);
 
 } // namespace
 
@@ -69,6 +84,7 @@ void TVynApp::ActiveFormChange(TObject*)
 
 void TVynApp::CheckBrowseModeAll()
 {
+    const TLibraryStep automatic;
     for (int i = 0; i < Session->DatabaseCount(); ++i) {
         TDatabase* db = Session->Databases(i);
         for (int j = 0; j < db->DataSetCount(); ++j) {
@@ -111,6 +127,8 @@ void TVynApp::FormCloseQuery(TObject* Sender, bool& CanClose)
     auto* form = dynamic_cast<TCustomForm*>(Sender);
     if (!CanClose || !form)
         return;
+    // The user asked to close: another user's change is theirs to resolve.
+    const TPostOrigin user(poUser);
     for (TDataSet* ds : FormDataSets(form)) {
         if (ds->State() != dsEdit && ds->State() != dsInsert)
             continue;
@@ -144,6 +162,7 @@ void InitVynApplication(bool OpenDataModules)
             app->FSavedCloseQuery = Screen->OnCloseQuery;
             Screen->OnCloseQuery = closeQuery;
         }
+        const TLibraryStep automatic;
         if (OpenDataModules)
             for (int i = 0; i < Screen->DataModuleCount(); ++i) {
                 TDataModule* module = Screen->DataModules(i);
@@ -180,6 +199,7 @@ void InitVynApplication(bool OpenDataModules)
 
 void CloneRecord(TDataSet* DataSet)
 {
+    const TLibraryStep clone;
     auto cloner = std::make_unique<TRecordCloner>();
     cloner->Clone(DataSet);
 }

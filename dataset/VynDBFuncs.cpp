@@ -155,6 +155,7 @@ void OpenFormDataSets(TCustomForm* Form, bool Force)
         Form = Screen ? Screen->ActiveForm() : nullptr;
     if (!Form)
         return;
+    const TLibraryStep automatic;
     const std::vector<TDataSet*> list = FormDataSets(Form);
     const size_t count = list.size();
     for (size_t i = 0; i < count; ++i) {
@@ -181,6 +182,8 @@ void RefreshDataSet(TDataSet* DataSet)
 {
     if (!DataSet || !DataSet->Active())
         return;
+    // Read now anyway: a notice meanwhile would only read it twice.
+    const TAutoRefresh::THold hold;
     if (dynamic_cast<TQuery*>(DataSet)) {
         // A pending edit is completed first, so closing loses nothing; a failed post raises
         // here and leaves the query open with the edit.

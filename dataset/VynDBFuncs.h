@@ -3,7 +3,9 @@
 // Dataset functions: a component's datasets, a form's datasets opened by Tag, re-reading
 // that keeps the record, and the hooks that make field editors.
 
+#include "platform/db/AutoRefresh.h"
 #include "platform/db/DB.h"
+#include "platform/db/DataSet.h"
 
 #include <QLoggingCategory>
 #include <QString>
@@ -57,6 +59,21 @@ void RefreshDataSet(TDataSet* DataSet);
 // Makes the bookmarked record current again, or a neighbour when it has gone (no "Record not
 // found"). An empty bookmark does nothing. The bookmark stays the caller's.
 void RestoreBookmark(TDataSet* DataSet, const TBookmark& Bookmark);
+
+// What the library does on its own while it lives (a walk through records, a clone, the
+// coordinator's automatic steps): a post that meets another user's change raises it as the
+// error (no dialog), and no dataset is read again for another user's change meanwhile.
+class TLibraryStep
+{
+public:
+    TLibraryStep() = default;
+    TLibraryStep(const TLibraryStep&) = delete;
+    TLibraryStep& operator=(const TLibraryStep&) = delete;
+
+private:
+    TPostOrigin m_origin{poLibrary};
+    TAutoRefresh::THold m_hold;
+};
 
 // Hook slots through which generic code obtains editors and display settings for a field
 // without knowing the field classes that fill them. Empty until a unit installs a function.

@@ -170,6 +170,8 @@ bool TPopupMenuVynDBControls::ActionAllowed(TVynDBAction Action)
 
 void TPopupMenuVynDBControls::InsertRecordClick(TObject*)
 {
+    // The user's command: another user's change met by its post is theirs to resolve.
+    const TPostOrigin user(poUser);
     if (!FDataSet || !FDataSet->CanModify())
         return;
     // The handler may have freed the dataset, which clears FDataSet.
@@ -201,6 +203,7 @@ void TPopupMenuVynDBControls::EditRecordClick(TObject*)
 
 void TPopupMenuVynDBControls::PostEditClick(TObject*)
 {
+    const TPostOrigin user(poUser);
     if (FDataSet && Editing(FDataSet))
         FDataSet->Post();
 }
@@ -213,6 +216,7 @@ void TPopupMenuVynDBControls::CancelEditClick(TObject*)
 
 void TPopupMenuVynDBControls::RefreshDataClick(TObject*)
 {
+    const TPostOrigin user(poUser);
     if (FDataSet)
         RefreshDataSet(FDataSet);
 }
@@ -267,24 +271,28 @@ void TPopupMenuVynDBFieldControls::EnableItems(int Offset)
 
 void TPopupMenuVynDBFieldControls::FirstRecordClick(TObject*)
 {
+    const TPostOrigin user(poUser);
     if (FDataSet)
         FDataSet->First();
 }
 
 void TPopupMenuVynDBFieldControls::PriorRecordClick(TObject*)
 {
+    const TPostOrigin user(poUser);
     if (FDataSet)
         FDataSet->Prior();
 }
 
 void TPopupMenuVynDBFieldControls::NextRecordClick(TObject*)
 {
+    const TPostOrigin user(poUser);
     if (FDataSet)
         FDataSet->Next();
 }
 
 void TPopupMenuVynDBFieldControls::LastRecordClick(TObject*)
 {
+    const TPostOrigin user(poUser);
     if (FDataSet)
         FDataSet->Last();
 }

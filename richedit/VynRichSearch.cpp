@@ -259,6 +259,8 @@ private:
     TProgressIndicator m_progress;
     std::unique_ptr<THoldPostedMessages> m_hold;
     Candidates m_candidates;
+    // The walk's posts raise another user's change; nothing is read again under it.
+    const TLibraryStep m_step;
 };
 
 // --- Helpers ---------------------------------------------------------------------------------

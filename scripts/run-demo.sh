@@ -7,7 +7,12 @@
 # --server (first) runs the demonstration program on a PostgreSQL server instead: a private one
 # is started (scripts/lib/pgserver.sh), People is loaded into it through the dataset layer from
 # the program's data (its identity sequence then moved past the loaded Ids), and the alias
-# "VynExample" names it for that run; the server is stopped when the program ends.
+# "VynExample" names it for that run. A second "--server" started while the first runs uses the
+# same server and table, so two copies of the program show each other's changes; the server
+# is stopped when the last of them ends.
+#
+# Two copies on the table file work the same way: start scripts/run-demo.sh (or
+# scripts/run-demo.sh contacts) twice.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 cd "$VYN_ROOT"
@@ -48,12 +53,32 @@ fi
 if [ -n "$server" ]; then
   source "$(dirname "${BASH_SOURCE[0]}")/lib/pgserver.sh"
   vyn_ensure_packages "${VYN_TEST_PACKAGES[@]}"
-  trap vyn_pg_stop EXIT
-  vyn_pg_start
-  vyn_build make_people_db >/dev/null
-  VYN_EXAMPLE_SERVER="$VYN_PG_SOCKET" QT_QPA_PLATFORM=offscreen build/demo/make_people_db \
-    demo/data/people.txt demo/data/rich "$VYN_PG_SOCKET"
-  VYN_EXAMPLE_SERVER="$VYN_PG_SOCKET" "$program" "$@"
+  # One server for every copy of the program this user runs: each copy holds the lock shared
+  # while it runs; the one that ends last (and so gets it alone) stops the server.
+  shared="${TMPDIR:-/tmp}/vyn-demo-pg-$(id -u)"
+  exec {running}>"$shared.lock"
+  flock -s "$running"
+  stop_if_last() {
+    flock -u "$running"
+    if flock -n -x "$running"; then
+      vyn_pg_attach "$shared" && vyn_pg_stop
+    fi
+  }
+  trap stop_if_last EXIT
+  {
+    # One copy at a time looks for the server, or starts it and loads People. The locks stay
+    # with this script: the server and the programs do not inherit them.
+    flock -x 9
+    if vyn_pg_attach "$shared"; then
+      echo "Using the demonstration's server in $shared"
+    else
+      vyn_pg_start "$shared" 9>&- {running}>&-
+      vyn_build make_people_db >/dev/null
+      VYN_EXAMPLE_SERVER="$VYN_PG_SOCKET" QT_QPA_PLATFORM=offscreen build/demo/make_people_db \
+        demo/data/people.txt demo/data/rich "$VYN_PG_SOCKET" 9>&- {running}>&-
+    fi
+  } 9>"$shared.setup"
+  VYN_EXAMPLE_SERVER="$VYN_PG_SOCKET" "$program" "$@" {running}>&-
   exit
 fi
 exec "$program" "$@"

@@ -487,6 +487,18 @@
         <source>Table &apos;%1&apos; needs a key of one field to keep a search index</source>
         <translation>Tabelle &apos;%1&apos; braucht einen Schlüssel aus einem Feld, um einen Suchindex zu führen</translation>
     </message>
+    <message>
+        <source>its engine sends no change notices</source>
+        <translation>ihre Datenbank meldet keine Änderungen</translation>
+    </message>
+    <message>
+        <source>a query&apos;s result is read once; run it again to see changes</source>
+        <translation>das Ergebnis einer Abfrage wird einmal gelesen; führen Sie sie erneut aus, um Änderungen zu sehen</translation>
+    </message>
+    <message>
+        <source>it has no change trigger and none could be added: %1</source>
+        <translation>sie hat keinen Änderungstrigger, und keiner konnte angelegt werden: %1</translation>
+    </message>
 </context>
 <context>
     <name>vyn::Exception</name>
@@ -679,6 +691,66 @@
     <message>
         <source>Printing &quot;%1&quot; failed: cannot write the file &quot;%2&quot;: %3</source>
         <translation>Drucken von „%1“ fehlgeschlagen: Die Datei „%2“ kann nicht geschrieben werden: %3</translation>
+    </message>
+    <message>
+        <source>Record changed by another user</source>
+        <translation>Datensatz von einem anderen Benutzer geändert</translation>
+    </message>
+    <message>
+        <source>Record deleted by another user</source>
+        <translation>Datensatz von einem anderen Benutzer gelöscht</translation>
+    </message>
+    <message>
+        <source>Another user changed this record of table %1 while you were editing it.
+Their values and yours where they differ:</source>
+        <translation>Ein anderer Benutzer hat diesen Datensatz der Tabelle %1 geändert, während Sie ihn bearbeitet haben.
+Seine und Ihre Werte, wo sie sich unterscheiden:</translation>
+    </message>
+    <message>
+        <source>Another user deleted this record of table %1 while you were editing it.
+Your values:</source>
+        <translation>Ein anderer Benutzer hat diesen Datensatz der Tabelle %1 gelöscht, während Sie ihn bearbeitet haben.
+Ihre Werte:</translation>
+    </message>
+    <message>
+        <source>Field</source>
+        <translation>Feld</translation>
+    </message>
+    <message>
+        <source>Their value</source>
+        <translation>Sein Wert</translation>
+    </message>
+    <message>
+        <source>Your value</source>
+        <translation>Ihr Wert</translation>
+    </message>
+    <message>
+        <source>&amp;Keep mine</source>
+        <translation>&amp;Meine behalten</translation>
+    </message>
+    <message>
+        <source>&amp;Take theirs</source>
+        <translation>&amp;Seine übernehmen</translation>
+    </message>
+    <message>
+        <source>&amp;Insert mine again</source>
+        <translation>Meine neu &amp;einfügen</translation>
+    </message>
+    <message>
+        <source>&amp;Drop mine</source>
+        <translation>Meine &amp;verwerfen</translation>
+    </message>
+    <message>
+        <source>&amp;Back to editing</source>
+        <translation>&amp;Zurück zur Bearbeitung</translation>
+    </message>
+    <message>
+        <source>(empty)</source>
+        <translation>(leer)</translation>
+    </message>
+    <message>
+        <source>(%1 bytes)</source>
+        <translation>(%1 Bytes)</translation>
     </message>
 </context>
 <context>

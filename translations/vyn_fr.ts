@@ -487,6 +487,18 @@
         <source>Table &apos;%1&apos; needs a key of one field to keep a search index</source>
         <translation>La table &apos;%1&apos; a besoin d&apos;une clé d&apos;un seul champ pour tenir un index de recherche</translation>
     </message>
+    <message>
+        <source>its engine sends no change notices</source>
+        <translation>son moteur ne signale aucune modification</translation>
+    </message>
+    <message>
+        <source>a query&apos;s result is read once; run it again to see changes</source>
+        <translation>le résultat d’une requête est lu une fois ; exécutez-la de nouveau pour voir les modifications</translation>
+    </message>
+    <message>
+        <source>it has no change trigger and none could be added: %1</source>
+        <translation>elle n’a pas de déclencheur de modification et aucun n’a pu être ajouté : %1</translation>
+    </message>
 </context>
 <context>
     <name>vyn::Exception</name>
@@ -679,6 +691,66 @@
     <message>
         <source>Printing &quot;%1&quot; failed: cannot write the file &quot;%2&quot;: %3</source>
         <translation>L&apos;impression de « %1 » a échoué : impossible d&apos;écrire le fichier « %2 » : %3</translation>
+    </message>
+    <message>
+        <source>Record changed by another user</source>
+        <translation>Enregistrement modifié par un autre utilisateur</translation>
+    </message>
+    <message>
+        <source>Record deleted by another user</source>
+        <translation>Enregistrement supprimé par un autre utilisateur</translation>
+    </message>
+    <message>
+        <source>Another user changed this record of table %1 while you were editing it.
+Their values and yours where they differ:</source>
+        <translation>Un autre utilisateur a modifié cet enregistrement de la table %1 pendant que vous le modifiiez.
+Ses valeurs et les vôtres, là où elles diffèrent :</translation>
+    </message>
+    <message>
+        <source>Another user deleted this record of table %1 while you were editing it.
+Your values:</source>
+        <translation>Un autre utilisateur a supprimé cet enregistrement de la table %1 pendant que vous le modifiiez.
+Vos valeurs :</translation>
+    </message>
+    <message>
+        <source>Field</source>
+        <translation>Champ</translation>
+    </message>
+    <message>
+        <source>Their value</source>
+        <translation>Sa valeur</translation>
+    </message>
+    <message>
+        <source>Your value</source>
+        <translation>Votre valeur</translation>
+    </message>
+    <message>
+        <source>&amp;Keep mine</source>
+        <translation>&amp;Garder les miennes</translation>
+    </message>
+    <message>
+        <source>&amp;Take theirs</source>
+        <translation>&amp;Prendre les siennes</translation>
+    </message>
+    <message>
+        <source>&amp;Insert mine again</source>
+        <translation>&amp;Insérer les miennes à nouveau</translation>
+    </message>
+    <message>
+        <source>&amp;Drop mine</source>
+        <translation>&amp;Abandonner les miennes</translation>
+    </message>
+    <message>
+        <source>&amp;Back to editing</source>
+        <translation>&amp;Retour à la modification</translation>
+    </message>
+    <message>
+        <source>(empty)</source>
+        <translation>(vide)</translation>
+    </message>
+    <message>
+        <source>(%1 bytes)</source>
+        <translation>(%1 octets)</translation>
     </message>
 </context>
 <context>

@@ -4,6 +4,7 @@
 
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/TypInfo.h"
+#include "platform/db/AutoRefresh.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -14,7 +15,10 @@ namespace vyn {
 
 const TClassInfo& TCursorDataSet::StaticClassInfo()
 {
-    static const TClassInfo info = TClassBuilder<TCursorDataSet>("TCursorDataSet").Build();
+    using C = TCursorDataSet;
+    static const TClassInfo info = TClassBuilder<C>("TCursorDataSet")
+                                       .Property("AutoRefresh", &C::AutoRefresh, &C::SetAutoRefresh)
+                                       .Build();
     return info;
 }
 
@@ -27,8 +31,66 @@ void TCursorDataSet::CloseQuietly()
 {
     if (Active()) {
         SetState(dsInactive);
+        StopWatching();
         m_cursor.reset();
         CloseDatabase();
+    }
+}
+
+void TCursorDataSet::SetAutoRefresh(bool Value)
+{
+    if (Value == m_autoRefresh)
+        return;
+    m_autoRefresh = Value;
+    if (!Active() || !m_cursor)
+        return;
+    if (Value)
+        StartWatching();
+    else
+        StopWatching();
+}
+
+void TCursorDataSet::StartWatching()
+{
+    if (m_watching || !m_cursor)
+        return;
+    QString why;
+    bool watching = false;
+    try {
+        watching = m_cursor->WatchChanges(true, why);
+    } catch (const std::exception& e) {
+        why = QString::fromUtf8(e.what());
+    }
+    if (!watching) {
+        const auto* table = dynamic_cast<const TTable*>(this);
+        qCWarning(VynAutoRefreshLog).noquote()
+            << QStringLiteral("%1%2: auto-refresh is off: %3")
+                   .arg(Name().isEmpty() ? ClassName() : Name(),
+                        table ? QStringLiteral(" (table \"%1\" in \"%2\")")
+                                    .arg(table->TableName(), DatabaseName())
+                              : QString(),
+                        why);
+        return;
+    }
+    m_watching = true;
+    m_noticePending = false;
+    TAutoRefresh::Add(this);
+}
+
+void TCursorDataSet::StopWatching()
+{
+    if (!m_watching)
+        return;
+    m_watching = false;
+    m_noticePending = false;
+    TAutoRefresh::Remove(this);
+    try {
+        if (m_cursor) {
+            QString why;
+            m_cursor->WatchChanges(false, why);
+        }
+    } catch (const std::exception&) {
+        // A connection gone took the listening with it.
     }
 }
 
@@ -61,6 +123,8 @@ void TCursorDataSet::InternalOpen()
     m_cursorKey.clear();
     if (db->InTransaction())
         TransactionStep(0);
+    if (m_autoRefresh)
+        StartWatching();
 }
 
 void TCursorDataSet::InternalClose()
@@ -72,6 +136,7 @@ void TCursorDataSet::InternalClose()
             // Closing goes on; the writes not committed are rolled back with the connection.
         }
     }
+    StopWatching();
     m_cursor.reset();
     CloseDatabase();
     m_cursorKey.clear();
@@ -227,6 +292,16 @@ void TCursorDataSet::InternalDelete(const TRecordBuffer& Buffer)
 void TCursorDataSet::InternalRefresh()
 {
     m_cursor->Requery();
+}
+
+bool TCursorDataSet::InternalReadStored(const TRecordBuffer& Buffer, std::vector<Variant>& Values)
+{
+    TCursorRecord rec;
+    m_cursor->Refresh();
+    if (!m_cursor->FetchKey(Buffer.Key, rec))
+        return false;
+    Values = std::move(rec.Values);
+    return true;
 }
 
 void TCursorDataSet::InternalLoadDeferred(TRecordBuffer& Buffer)

@@ -115,6 +115,15 @@ public:
     bool CanModify() const override;
     bool IsSequenced() const override;
 
+    // Reads again what the controls show when another user (another program, or another
+    // connection of this one) changes the table: at the application's idle turns, only while
+    // the dataset is browsing (see TAutoRefresh, TDataSet::RereadWindow). Off by default. A
+    // dataset whose table cannot tell of changes (a query's result; a server table without its
+    // change trigger that this user may not add) says so in the log (VynAutoRefreshLog) and
+    // stays as it was read.
+    bool AutoRefresh() const { return m_autoRefresh; }
+    void SetAutoRefresh(bool Value);
+
 protected:
     // Opens the driver's cursor for this dataset.
     virtual std::unique_ptr<TTableCursor> CreateCursor(TDatabase* Database) = 0;
@@ -135,6 +144,7 @@ protected:
                       bool Inserting) override;
     void InternalDelete(const TRecordBuffer& Buffer) override;
     void InternalRefresh() override;
+    bool InternalReadStored(const TRecordBuffer& Buffer, std::vector<Variant>& Values) override;
     void InternalLoadDeferred(TRecordBuffer& Buffer) override;
     bool InternalBookmarkValid(const TBookmark& Bookmark) const override;
     int InternalCompareBookmarks(const TBookmark& A, const TBookmark& B) const override;
@@ -145,13 +155,20 @@ protected:
     void CheckInvariants() const override;
 
 private:
+    friend class TAutoRefresh;
     enum class Crack { Bof, Eof, OnRecord };
+    // The cursor listens for its table's changes while the dataset is open with AutoRefresh.
+    void StartWatching();
+    void StopWatching();
     void Take(TRecordBuffer& Buffer, TCursorRecord& Record);
     std::vector<Variant> Columns(const std::vector<Variant>& Values) const;
 
     std::unique_ptr<TTableCursor> m_cursor;
     TBookmark m_cursorKey;
     Crack m_crack = Crack::Bof;
+    bool m_autoRefresh = false;
+    bool m_watching = false;
+    bool m_noticePending = false; // a change noticed, not read again yet
 };
 
 class TMasterDataLink;

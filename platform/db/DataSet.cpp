@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 #ifdef VYN_CHECK_INVARIANTS
 // Checks the window's invariants as the operation ends, however it ends.
@@ -20,6 +21,40 @@
 #endif
 
 namespace vyn {
+
+// --- Who asked for a post, and what a conflict becomes ----------------------------------------
+
+namespace {
+
+TPostOriginKind g_postOrigin = poCode;
+
+TPostConflictHandler& ConflictHandler()
+{
+    static TPostConflictHandler handler;
+    return handler;
+}
+
+} // namespace
+
+TPostOrigin::TPostOrigin(TPostOriginKind Kind) : m_saved(g_postOrigin)
+{
+    g_postOrigin = Kind;
+}
+
+TPostOrigin::~TPostOrigin()
+{
+    g_postOrigin = m_saved;
+}
+
+TPostOriginKind TPostOrigin::Current()
+{
+    return g_postOrigin;
+}
+
+void SetPostConflictHandler(TPostConflictHandler Handler)
+{
+    ConflictHandler() = std::move(Handler);
+}
 
 const TClassInfo& TDataSet::StaticClassInfo()
 {
@@ -513,12 +548,19 @@ void TDataSet::UpdateCursorPos()
 void TDataSet::Resync(TResyncMode Mode)
 {
     VYN_CHECK_INVARIANTS_ON_EXIT();
+    ResyncBuffers(Mode);
+    DataEvent(deDataSetChange, 0);
+}
+
+bool TDataSet::ResyncBuffers(TResyncMode Mode)
+{
     // The record may stand elsewhere now: its position is counted again when asked.
     m_recNoCache = -1;
     TRecordBuffer rec;
     const int oldActive = m_active;
     TGetResult r = GetRecord(rec, gmCurrent);
-    if (r != grOK) {
+    const bool found = r == grOK;
+    if (!found) {
         if (Mode.Contains(rmExact))
             DatabaseError(dekNotFound, QCoreApplication::translate("vyn::DB", "Record not found"),
                           this);
@@ -529,15 +571,88 @@ void TDataSet::Resync(TResyncMode Mode)
     ClearBuffers();
     if (r != grOK) {
         m_bof = m_eof = true;
-        DataEvent(deDataSetChange, 0);
-        return;
+        return false;
     }
     CalculateFields(rec);
     m_buffers.push_back(std::move(rec));
     m_active = 0;
     FillWindow(Mode.Contains(rmCenter) ? (m_bufferCount - 1) / 2 : oldActive);
     m_bof = m_eof = false;
-    DataEvent(deDataSetChange, 0);
+    return found;
+}
+
+namespace {
+
+// Whether slot i of two buffers holds the same value; one not read yet (deferred) counts as
+// changed unless neither was read.
+bool SameSlot(const TRecordBuffer& a, const TRecordBuffer& b, size_t i)
+{
+    const bool da = i < 64 && ((a.Deferred >> i) & 1);
+    const bool db = i < 64 && ((b.Deferred >> i) & 1);
+    if (da || db)
+        return da && db;
+    return i < a.Values.size() && i < b.Values.size() && a.Values[i] == b.Values[i];
+}
+
+} // namespace
+
+bool TDataSet::RereadWindow()
+{
+    VYN_CHECK_INVARIANTS_ON_EXIT();
+    if (m_state != dsBrowse || m_disableCount > 0)
+        return false;
+    const std::vector<TRecordBuffer> before = m_buffers;
+    const int activeBefore = m_active;
+    const int countBefore = m_countCache;
+    UpdateCursorPos();
+    InternalRefresh();
+    InvalidateCounts();
+    const bool same = ResyncBuffers({}) && !before.empty();
+
+    bool changed = before.size() != m_buffers.size() || activeBefore != m_active;
+    for (size_t r = 0; !changed && r < before.size(); ++r) {
+        const TRecordBuffer& a = before[r];
+        const TRecordBuffer& b = m_buffers[r];
+        changed = a.Key != b.Key;
+        // Rows the controls do not show in full may hold values not read yet on either side.
+        for (size_t i = 0; !changed && i < a.Values.size(); ++i)
+            changed = !SameSlot(a, b, i) && !(i < 64 && (((a.Deferred | b.Deferred) >> i) & 1));
+    }
+    std::vector<bool> changedSlots;
+    if (same) {
+        const TRecordBuffer& a = before[size_t(activeBefore)];
+        const TRecordBuffer& b = m_buffers[size_t(m_active)];
+        changedSlots.resize(std::max(a.Values.size(), b.Values.size()));
+        for (size_t i = 0; i < changedSlots.size(); ++i) {
+            changedSlots[i] = !SameSlot(a, b, i);
+            changed = changed || changedSlots[i];
+        }
+    }
+    // Records added or removed beyond the window move a grid's scroll bar.
+    if (!changed && countBefore >= 0 && IsSequenced())
+        changed = RecordCount() != countBefore;
+    if (!changed)
+        return false;
+    {
+        m_rereading = true;
+        m_rereadSame = same;
+        m_rereadChanged = std::move(changedSlots);
+        auto done = Finally([this] {
+            m_rereading = false;
+            m_rereadChanged.clear();
+        });
+        DataEvent(deDataSetChange, 0);
+    }
+    if (!same)
+        DoAfterScroll();
+    return true;
+}
+
+bool TDataSet::KeptByReread(const TField* Field) const
+{
+    return m_rereading && m_rereadSame && Field && Field->m_slot >= 0 &&
+           size_t(Field->m_slot) < m_rereadChanged.size() &&
+           !m_rereadChanged[size_t(Field->m_slot)];
 }
 
 // --- Invariants ------------------------------------------------------------------------------
@@ -922,10 +1037,31 @@ void TDataSet::Post()
     DataEvent(deCheckBrowseMode, 0);
     DoBeforePost();
     CheckRequiredFields();
-    const bool inserting = m_state == dsInsert;
+    bool inserting = m_state == dsInsert;
     TRecordBuffer& buf = m_buffers[size_t(m_active)];
     // A failed write leaves the record in edit or insert state with every value kept.
-    InternalPost(buf, m_original, inserting);
+    // A conflict the user resolves writes again; a record written again as a new one gets
+    // its key and values back when that fails.
+    std::optional<TRecordBuffer> beforeReinsert;
+    for (;;) {
+        try {
+            InternalPost(buf, m_original, inserting);
+            break;
+        } catch (const EDatabaseError& e) {
+            if (beforeReinsert) {
+                buf = std::move(*beforeReinsert);
+                throw;
+            }
+            if (inserting || (e.Kind() != dekConflict && e.Kind() != dekRecordDeleted) ||
+                TPostOrigin::Current() != poUser || !ConflictHandler())
+                throw;
+            TRecordBuffer saved = buf;
+            if (!ResolveConflict(e, inserting))
+                return;
+            if (inserting)
+                beforeReinsert = std::move(saved);
+        }
+    }
     InvalidateCounts();
     buf.Flag = bfCurrent;
     m_original.clear();
@@ -942,6 +1078,87 @@ void TDataSet::Post()
         DataEvent(deDataSetChange, 0);
     }
     DoAfterPost();
+}
+
+bool TDataSet::InternalReadStored(const TRecordBuffer&, std::vector<Variant>&)
+{
+    return false;
+}
+
+bool TDataSet::ResolveConflict(const EDatabaseError& Error, bool& Inserting)
+{
+    TRecordBuffer& buf = m_buffers[size_t(m_active)];
+    std::vector<Variant> stored;
+    const bool exists = InternalReadStored(buf, stored);
+    if (!exists && Error.Kind() == dekConflict)
+        throw Error; // the base cannot tell: the conflict as it was
+    TPostConflict conflict;
+    conflict.DataSet = this;
+    conflict.Deleted = !exists;
+    for (TField* f : m_fields) {
+        if (f->m_fieldKind != fkData || f->m_slot < 0 || size_t(f->m_slot) >= buf.Values.size())
+            continue;
+        const size_t slot = size_t(f->m_slot);
+        const bool differs =
+            exists ? slot >= stored.size() || !(stored[slot] == buf.Values[slot])
+                   : slot >= m_original.size() || !(m_original[slot] == buf.Values[slot]);
+        if (!differs)
+            continue;
+        conflict.Fields.push_back(f);
+        conflict.Mine.push_back(buf.Values[slot]);
+        if (exists)
+            conflict.Theirs.push_back(slot < stored.size() ? stored[slot] : Variant(Null));
+    }
+    // Deleted without a change of mine: every field shows what would be inserted again.
+    if (!exists && conflict.Fields.empty())
+        for (TField* f : m_fields)
+            if (f->m_fieldKind == fkData && f->m_slot >= 0 &&
+                size_t(f->m_slot) < buf.Values.size()) {
+                conflict.Fields.push_back(f);
+                conflict.Mine.push_back(buf.Values[size_t(f->m_slot)]);
+            }
+    const auto takeStored = [&] {
+        for (size_t i = 0; i < stored.size() && i < m_original.size(); ++i)
+            m_original[i] = stored[i];
+    };
+    // The other user stored what I did: nothing to choose.
+    const TConflictAction action =
+        exists && conflict.Fields.empty() ? caKeepMine : ConflictHandler()(conflict);
+    switch (action) {
+    case caKeepMine:
+        if (!exists)
+            break;
+        // Written again over the version shown; a newer one raises the conflict anew.
+        takeStored();
+        return true;
+    case caTakeTheirs:
+    case caDropMine:
+        if (exists)
+            takeStored();
+        // My edit is dropped; the window is read again (a deleted record's neighbour shows).
+        Cancel();
+        UpdateCursorPos();
+        Resync({});
+        if (!exists)
+            DoAfterScroll();
+        return false;
+    case caInsertMine:
+        if (exists)
+            break;
+        // A new record of my values: the engine gives it a new key of its own.
+        for (TField* f : m_fields)
+            if (f->m_fieldKind == fkData && f->m_dataType == ftAutoInc && f->m_slot >= 0 &&
+                size_t(f->m_slot) < buf.Values.size())
+                buf.Values[size_t(f->m_slot)] = Variant(Null);
+        buf.Key.clear();
+        Inserting = true;
+        return true;
+    case caEdit:
+        Abort();
+    case caRaise:
+        break;
+    }
+    throw Error;
 }
 
 void TDataSet::Cancel()

@@ -10,6 +10,7 @@
 #include "platform/db/Fields.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,48 @@ struct TRecordBuffer
 };
 
 class TDataSetAccess;
+
+// Who asked for the posts made while a TPostOrigin lives (the innermost one counts): the
+// program's own code (the default), the user (a navigator button, a menu command or its
+// shortcut, a move in a grid, a form asked to close), or the library's own walks and automatic
+// steps. A post the user asked for that finds the record changed or deleted by another user is
+// offered to the post conflict handler, where one is installed; every other post raises the
+// conflict (dekConflict, dekRecordDeleted).
+VYN_ENUM(TPostOriginKind, poCode, poUser, poLibrary)
+
+class TPostOrigin
+{
+public:
+    explicit TPostOrigin(TPostOriginKind Kind);
+    ~TPostOrigin();
+    TPostOrigin(const TPostOrigin&) = delete;
+    TPostOrigin& operator=(const TPostOrigin&) = delete;
+    static TPostOriginKind Current();
+
+private:
+    TPostOriginKind m_saved;
+};
+
+// What the user chose for a post that found the record changed by another user: overwrite
+// with mine (checked again against the version shown), take theirs (my edit is dropped), go
+// back to editing (the post ends with a silent EAbort, the edit kept); for a record another
+// user deleted: insert mine again as a new record, or drop it. caRaise: raise the conflict.
+VYN_ENUM(TConflictAction, caRaise, caKeepMine, caTakeTheirs, caEdit, caInsertMine, caDropMine)
+
+// A post's conflict as the handler sees it: the fields whose values differ, with the other
+// user's stored values and mine (a deleted record has no values of theirs; it lists the fields
+// I changed, or every field when I changed none).
+struct TPostConflict
+{
+    TDataSet* DataSet = nullptr;
+    bool Deleted = false;
+    std::vector<TField*> Fields;
+    std::vector<Variant> Theirs;
+    std::vector<Variant> Mine;
+};
+using TPostConflictHandler = std::function<TConflictAction(const TPostConflict& Conflict)>;
+// The handler the user interface installs (a dialog); empty: every conflict raises.
+void SetPostConflictHandler(TPostConflictHandler Handler);
 
 // A dataset: the state machine, the window of record buffers around the current record, the
 // events and the link notifications. A driver's dataset implements the protected Internal...
@@ -97,6 +140,15 @@ public:
     void Cancel();
     void Delete();
     void Refresh();
+    // Reads again, after a change made elsewhere, the records the controls show (the current
+    // one and the window around it), keeping the current record (or moving to its neighbour
+    // when it has gone) and its place in the window. The links hear of it only when something
+    // they show changed, a field's control only when its field's value did (KeptByReread).
+    // Browse state with the controls enabled only; false when nothing changed.
+    bool RereadWindow();
+    // While RereadWindow tells the links: the current record is the one it was, and Field's
+    // value did not change, so its control keeps what it shows (caret and selection too).
+    bool KeptByReread(const TField* Field) const;
     void CheckBrowseMode();
     // Lets the links write pending control changes into the record.
     void UpdateRecord();
@@ -174,6 +226,9 @@ protected:
                               bool Inserting) = 0;
     virtual void InternalDelete(const TRecordBuffer& Buffer) = 0;
     virtual void InternalRefresh() {}
+    // The record's values as stored now (one per FieldDefs entry); false when it is gone.
+    // For a post that another user's change stopped; the base cannot tell.
+    virtual bool InternalReadStored(const TRecordBuffer& Buffer, std::vector<Variant>& Values);
     // Reads the values of the buffer's Deferred slots and clears them.
     virtual void InternalLoadDeferred(TRecordBuffer& Buffer) { Buffer.Deferred = 0; }
     virtual void InternalInitRecord(TRecordBuffer& Buffer);
@@ -200,6 +255,8 @@ protected:
     // the next, else the prior, else empty buffers. rmCenter puts the current record in the
     // middle of the window.
     void Resync(TResyncMode Mode);
+    // Resync's re-read without telling the links; whether the record at the cursor was found.
+    bool ResyncBuffers(TResyncMode Mode);
     void UpdateCursorPos();
     void CheckCanModify() const;
     void SetState(TDataSetState Value);
@@ -287,6 +344,14 @@ private:
     bool m_pendingChange = false;
     bool m_pendingLayout = false;
     void DropInsertedRecord();
+    // A post stopped by another user's change, offered to the conflict handler: true to write
+    // again (with m_original moved to the stored version, or as a new record: Inserting),
+    // false when the post ends without writing (the edit dropped).
+    bool ResolveConflict(const EDatabaseError& Error, bool& Inserting);
+    // While RereadWindow notifies: the current record stayed, and which slots changed.
+    bool m_rereading = false;
+    bool m_rereadSame = false;
+    std::vector<bool> m_rereadChanged;
     // CheckInvariants, while the dataset is open.
     void VerifyInvariants() const;
     // Takes the record of that key out of the window, after it was deleted.

@@ -347,6 +347,13 @@ void TFieldDataLink::ActiveChanged()
     OnActiveChange(Sender());
 }
 
+void TFieldDataLink::DataSetChanged()
+{
+    if (TDataSet* ds = DataSet(); ds && ds->KeptByReread(m_field))
+        return;
+    RecordChanged(nullptr);
+}
+
 void TFieldDataLink::EditingChanged()
 {
     OnEditingChange(Sender());

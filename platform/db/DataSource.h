@@ -147,6 +147,9 @@ public:
 
 protected:
     void ActiveChanged() override;
+    // A re-read after another user's change (TDataSet::RereadWindow) leaves the control alone
+    // when its field's value stayed.
+    void DataSetChanged() override;
     void EditingChanged() override;
     void FocusControl(TField*& Field) override;
     void LayoutChanged() override;

@@ -153,6 +153,34 @@ void RegisterDriver(std::unique_ptr<TDriver> Driver)
     Drivers()[key] = std::move(Driver);
 }
 
+bool TTableCursor::WatchChanges(bool On, QString& Why)
+{
+    Why = On ? QCoreApplication::translate("vyn::DB", "its engine sends no change notices")
+             : QString();
+    return false;
+}
+
+namespace {
+
+std::function<void()>& NoticeArrivedHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+} // namespace
+
+void ChangeNoticeArrived()
+{
+    if (NoticeArrivedHandler())
+        NoticeArrivedHandler()();
+}
+
+void SetChangeNoticeArrived(std::function<void()> Handler)
+{
+    NoticeArrivedHandler() = std::move(Handler);
+}
+
 int LockTimeoutMs()
 {
     return g_lockTimeoutMs;

@@ -9,6 +9,7 @@
 
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,16 @@ struct TOrderField
     bool CaseInsensitive = false;
 };
 using TOrder = std::vector<TOrderField>;
+
+// What a table learned of changes other connections committed to it since it was last asked.
+struct TChangeNotice
+{
+    // Something changed: the records a dataset shows may be stale.
+    bool Changed = false;
+    // The keys of the rows changed (their key fields' values as text, ", "-joined) when the
+    // engine names them; a change of unknown rows (or too many to list) leaves it short.
+    QStringList Keys;
+};
 
 // An open table in a chosen order. Keys name records and carry what is needed to find the
 // place of a record that has gone.
@@ -116,6 +127,17 @@ public:
     virtual void StartTransaction() {}
     virtual void Commit() {}
     virtual void Rollback() {}
+    // Change notices. WatchChanges(true) starts listening for changes other connections commit
+    // to the table (false stops); it returns false, saying why in Why, when the table cannot
+    // tell (then nothing is ever noticed). TakeChanges returns what was noticed since the last
+    // call, without waiting for anything. A cursor whose notices arrive on a socket names it in
+    // ChangeSocket (and calls ChangeNoticeArrived when it learns of a notice outside
+    // TakeChanges); one whose table is a file that the file system reports changes of names
+    // the files in ChangeFiles. A cursor with neither is asked at every idle turn.
+    virtual bool WatchChanges(bool On, QString& Why);
+    virtual TChangeNotice TakeChanges() { return {}; }
+    virtual int ChangeSocket() const { return -1; }
+    virtual QStringList ChangeFiles() const { return {}; }
 };
 
 // A parameter of a query as the driver binds it: its name (without ":") and value.
@@ -196,6 +218,11 @@ QStringList DriverNames();
     namespace {                                                                                    \
     [[maybe_unused]] const bool vynDriverRegistered = (::vyn::RegisterDriver(Make()), true);       \
     }
+
+// Called by a driver when a change notice arrived without being asked for (read from a socket,
+// or with a statement's result), so that it is taken soon; set by the watcher of the datasets.
+void ChangeNoticeArrived();
+void SetChangeNoticeArrived(std::function<void()> Handler);
 
 // How long a write waits for a table that another connection holds locked.
 int LockTimeoutMs();

@@ -405,6 +405,7 @@ void TDBGrid::MoveToRow(int Row)
     if (!ds || !m_link->Active() || Row < 0 || Row >= RowCount())
         return;
     const int distance = Row - m_link->ActiveRecord();
+    const TPostOrigin user(poUser);
     if (distance != 0)
         ds->MoveBy(distance);
 }
@@ -484,6 +485,7 @@ void TDBGrid::ScrollBarAction(int Action)
         return;
     QScrollBar* bar = RecordScrollBar();
     const int page = std::max(1, m_link->BufferCount());
+    const TPostOrigin user(poUser);
     switch (Action) {
     case QAbstractSlider::SliderSingleStepAdd:
         ds->Next();
@@ -605,6 +607,8 @@ void TDBGrid::KeyDown(Word& Key, TShiftState Shift)
     if (!ds || !m_link->Active() || Key == 0)
         return;
     const int page = std::max(1, m_link->BufferCount());
+    // Leaving a record the user edited posts it: a conflict is theirs to resolve.
+    const TPostOrigin user(poUser);
     switch (Key) {
     case VK_UP:
         ds->Prior();
@@ -650,7 +654,10 @@ bool TDBGrid::WidgetEvent(QWidget* Watched, QEvent* Event)
         auto* wheel = static_cast<QWheelEvent*>(Event);
         const int steps = wheel->angleDelta().y() / 120;
         if (TDataSet* ds = m_link->DataSet(); ds && m_link->Active() && steps != 0)
-            GuardEvent(this, [&] { ds->MoveBy(-steps); });
+            GuardEvent(this, [&] {
+                const TPostOrigin user(poUser);
+                ds->MoveBy(-steps);
+            });
         return true;
     }
     switch (Event->type()) {

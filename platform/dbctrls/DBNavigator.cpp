@@ -247,6 +247,8 @@ void TDBNavigator::BtnClick(TNavigateBtn Index)
     TDataSet* ds = m_link->DataSet();
     if (!ds || !m_link->Active() || EventsSilenced())
         return;
+    // The user's own post, and moves that post: another user's change is a choice for them.
+    const TPostOrigin user(poUser);
     BeforeAction(this, Index);
     switch (Index) {
     case nbFirst:

@@ -6,12 +6,14 @@
 #include "platform/core/Unit.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
@@ -97,6 +99,12 @@ void TScreen::ApplyCursor()
         QGuiApplication::setOverrideCursor(QCursor(CursorToQt(m_cursor)));
         m_cursorShown = true;
     }
+}
+
+bool TScreen::AnyFormShown() const
+{
+    return std::any_of(m_forms.begin(), m_forms.end(),
+                       [](const TCustomForm* f) { return f->Visible(); });
 }
 
 TCustomForm* TScreen::Forms(int Index) const
@@ -268,6 +276,7 @@ TApplication::TApplication() : TComponent(nullptr)
 TApplication::~TApplication()
 {
     m_terminated = true;
+    m_idleTimer.reset();
     // Program end: forms and data modules first, while every unit is still there.
     DestroyComponents();
     m_mainForm = nullptr;
@@ -299,6 +308,93 @@ void TApplication::Notification(TComponent* AComponent, TOperation Operation)
     TComponent::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == m_mainForm)
         m_mainForm = nullptr;
+}
+
+int TApplication::AddIdleHandler(std::function<bool()> Handler)
+{
+    const int id = ++m_nextIdleHandler;
+    m_idleHandlers.push_back({id, std::move(Handler)});
+    RequestIdleTurn();
+    return id;
+}
+
+void TApplication::RemoveIdleHandler(int Id)
+{
+    std::erase_if(m_idleHandlers, [Id](const TIdleHandler& h) { return h.Id == Id; });
+    if (m_idleHandlers.empty() && m_idleTimer) {
+        m_idleTimer->stop();
+        m_idlePolling = false;
+    }
+}
+
+void TApplication::StartIdleTimer(int Milliseconds)
+{
+    if (!m_idleTimer) {
+        m_idleTimer = std::make_unique<QTimer>();
+        m_idleTimer->setSingleShot(true);
+        m_idleTimer->setTimerType(Qt::CoarseTimer);
+        QObject::connect(m_idleTimer.get(), &QTimer::timeout, m_idleTimer.get(),
+                         [this] { RunIdleTurn(false); });
+        // A poll rides on the loop's own wake-ups: its turn runs as the loop is about to wait.
+        if (auto* dispatcher = QAbstractEventDispatcher::instance())
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, m_idleTimer.get(),
+                             [this] {
+                                 if (m_idlePolling && m_lastIdleTurn.elapsed() >= IdleInterval())
+                                     RunIdleTurn(true);
+                             });
+    }
+    m_idleTimer->start(Milliseconds);
+}
+
+void TApplication::RequestIdleTurn()
+{
+    if (m_idleHandlers.empty() || m_terminated)
+        return;
+    if (!Screen || !Screen->AnyFormShown()) {
+        m_idleWaiting = true;
+        return;
+    }
+    const int wait =
+        m_lastIdleTurn.isValid() ? std::max(0, IdleInterval() - int(m_lastIdleTurn.elapsed())) : 0;
+    if (m_idleTimer && m_idleTimer->isActive() && m_idleTimer->remainingTime() <= wait)
+        return;
+    StartIdleTimer(wait);
+}
+
+void TApplication::FormShown()
+{
+    if (m_idleWaiting) {
+        m_idleWaiting = false;
+        RequestIdleTurn();
+    }
+}
+
+void TApplication::RunIdleTurn(bool Rode)
+{
+    m_idlePolling = false;
+    if (!Screen || !Screen->AnyFormShown()) {
+        m_idleWaiting = true;
+        if (m_idleTimer)
+            m_idleTimer->stop();
+        return;
+    }
+    m_lastIdleTurn.start();
+    ++m_idleTurns;
+    bool again = false;
+    // A handler may add or remove handlers.
+    const auto handlers = m_idleHandlers;
+    for (const TIdleHandler& h : handlers) {
+        try {
+            again = h.Handler() || again;
+        } catch (const std::exception& e) {
+            qWarning("vyn: idle work failed: %s", e.what());
+        }
+    }
+    m_idlePolling = again && !m_idleHandlers.empty();
+    // Woken by the timer: the loop does not wake by itself, so the timer comes again soon.
+    // Woken by the loop: it will likely wake again before the timer.
+    if (m_idlePolling)
+        StartIdleTimer(Rode ? 600 : 300);
 }
 
 void TApplication::Run()

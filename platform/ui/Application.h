@@ -7,6 +7,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <vector>
 
 class QEventLoop;
+class QTimer;
 
 namespace vyn {
 
@@ -33,6 +35,10 @@ public:
 
     // Forms, the most recently active first; data modules in order of creation.
     int FormCount() const { return int(m_forms.size()); }
+    // Modal windows open now (ShowModal, message boxes, dialogs), the innermost last.
+    int ModalFormCount() const { return int(m_modalForms.size()); }
+    // Whether a form of the program is shown.
+    bool AnyFormShown() const;
     TCustomForm* Forms(int Index) const;
     int DataModuleCount() const { return int(m_dataModules.size()); }
     TDataModule* DataModules(int Index) const;
@@ -134,6 +140,23 @@ public:
     void ShowException(const std::exception& E);
     TExceptionEvent OnException;
 
+    // Idle turns: the library's work done while the user is not busy (reading again what
+    // other users changed). A handler added here runs at each turn and returns true to be run
+    // again even when nothing else happens (a poll), false to wait until a turn is asked for
+    // (RequestIdleTurn: as soon as IdleInterval has passed since the last turn). Turns are at
+    // least IdleInterval ms apart and run only while a form is shown (again when one is). A poll
+    // rides on the event loop's own wake-ups (a caret's blink, a repaint): its turn runs when
+    // the loop has handled its events and is about to wait. Only when the loop has not woken by
+    // itself does a coarse timer wake it, 300 ms after a turn of its own and 600 ms after one
+    // that rode along (the loop then wakes by itself, and usually does before). Nested event
+    // loops (a modal window's) run turns too: a handler decides what it may do then.
+    int AddIdleHandler(std::function<bool()> Handler);
+    void RemoveIdleHandler(int Id);
+    void RequestIdleTurn();
+    static int IdleInterval() { return 250; }
+    // The turns run so far.
+    int IdleTurns() const { return m_idleTurns; }
+
     const TModalDriver& ModalDriver() const { return m_modalDriver; }
     void SetModalDriver(TModalDriver Driver) { m_modalDriver = std::move(Driver); }
     // Popup menus go to this driver instead of the user while one is installed.
@@ -144,7 +167,13 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+    friend class TCustomForm;
     void FormCreated(TComponent* Instance);
+    // A form was shown: turns wanted while none was resume.
+    void FormShown();
+    // Rode: the turn came with a wake-up of the loop's own, not of the idle timer.
+    void RunIdleTurn(bool Rode);
+    void StartIdleTimer(int Milliseconds);
 
     std::unique_ptr<TScreen> m_screen;
     TCustomForm* m_mainForm = nullptr;
@@ -155,6 +184,19 @@ private:
     TModalDriver m_modalDriver;
     TPopupDriver m_popupDriver;
     QEventLoop* m_runLoop = nullptr;
+
+    struct TIdleHandler
+    {
+        int Id;
+        std::function<bool()> Handler;
+    };
+    std::vector<TIdleHandler> m_idleHandlers;
+    int m_nextIdleHandler = 0;
+    std::unique_ptr<QTimer> m_idleTimer;
+    QElapsedTimer m_lastIdleTurn;
+    bool m_idleWaiting = false; // a turn wanted while no form was shown
+    bool m_idlePolling = false; // a handler asked to be run again
+    int m_idleTurns = 0;
 };
 
 extern TApplication* Application;

@@ -48,8 +48,41 @@ QString PlatformText(TPlatformText Id)
     case TPlatformText::NoPrinterSaveAsPdf:
         return QCoreApplication::translate("vyn::Platform", "No printer is installed: save as PDF");
     case TPlatformText::PrintFileFailed:
+        return QCoreApplication::translate(
+            "vyn::Platform", "Printing \"%1\" failed: cannot write the file \"%2\": %3");
+    case TPlatformText::ConflictChangedCaption:
+        return QCoreApplication::translate("vyn::Platform", "Record changed by another user");
+    case TPlatformText::ConflictDeletedCaption:
+        return QCoreApplication::translate("vyn::Platform", "Record deleted by another user");
+    case TPlatformText::ConflictChanged:
+        return QCoreApplication::translate(
+            "vyn::Platform",
+            "Another user changed this record of table %1 while you were editing it.\n"
+            "Their values and yours where they differ:");
+    case TPlatformText::ConflictDeleted:
         return QCoreApplication::translate("vyn::Platform",
-                                           "Printing \"%1\" failed: cannot write the file \"%2\": %3");
+                                           "Another user deleted this record of table %1 while you "
+                                           "were editing it.\nYour values:");
+    case TPlatformText::ConflictField:
+        return QCoreApplication::translate("vyn::Platform", "Field");
+    case TPlatformText::ConflictTheirs:
+        return QCoreApplication::translate("vyn::Platform", "Their value");
+    case TPlatformText::ConflictYours:
+        return QCoreApplication::translate("vyn::Platform", "Your value");
+    case TPlatformText::ConflictKeepMine:
+        return QCoreApplication::translate("vyn::Platform", "&Keep mine");
+    case TPlatformText::ConflictTakeTheirs:
+        return QCoreApplication::translate("vyn::Platform", "&Take theirs");
+    case TPlatformText::ConflictInsertMine:
+        return QCoreApplication::translate("vyn::Platform", "&Insert mine again");
+    case TPlatformText::ConflictDropMine:
+        return QCoreApplication::translate("vyn::Platform", "&Drop mine");
+    case TPlatformText::ConflictBackToEditing:
+        return QCoreApplication::translate("vyn::Platform", "&Back to editing");
+    case TPlatformText::ConflictEmpty:
+        return QCoreApplication::translate("vyn::Platform", "(empty)");
+    case TPlatformText::ConflictBinary:
+        return QCoreApplication::translate("vyn::Platform", "(%1 bytes)");
     }
     return QString();
 }

@@ -29,6 +29,21 @@ enum class TPlatformText {
     Untitled,           // a document without a title
     NoPrinterSaveAsPdf, // the save dialog of a print without a printer
     PrintFileFailed,    // "Printing "%1" failed: cannot write the file "%2": %3" (job, file, why)
+    // The dialog of a post that met another user's change (%1: the table).
+    ConflictChangedCaption,
+    ConflictDeletedCaption,
+    ConflictChanged,
+    ConflictDeleted,
+    ConflictField,
+    ConflictTheirs,
+    ConflictYours,
+    ConflictKeepMine,
+    ConflictTakeTheirs,
+    ConflictInsertMine,
+    ConflictDropMine,
+    ConflictBackToEditing,
+    ConflictEmpty,  // a value that is empty (null)
+    ConflictBinary, // "(%1 bytes)"
 };
 
 QString PlatformText(TPlatformText Id);

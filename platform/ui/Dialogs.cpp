@@ -139,4 +139,36 @@ void ShowMessage(const QString& Msg)
     CreateMessageForm(Msg, Application ? Application->Title() : QString())->ShowModal();
 }
 
+namespace {
+
+struct MessageHooks
+{
+    std::function<void()> begin, end;
+};
+
+MessageHooks& Hooks()
+{
+    static MessageHooks hooks;
+    return hooks;
+}
+
+} // namespace
+
+void SetPlatformMessageHooks(std::function<void()> Begin, std::function<void()> End)
+{
+    Hooks() = {std::move(Begin), std::move(End)};
+}
+
+TPlatformMessage::TPlatformMessage()
+{
+    if (Hooks().begin)
+        Hooks().begin();
+}
+
+TPlatformMessage::~TPlatformMessage()
+{
+    if (Hooks().end)
+        Hooks().end();
+}
+
 } // namespace vyn

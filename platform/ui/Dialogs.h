@@ -5,6 +5,7 @@
 #include "platform/ui/Consts.h"
 #include "platform/ui/Forms.h"
 
+#include <functional>
 #include <memory>
 
 namespace vyn {
@@ -49,5 +50,18 @@ std::unique_ptr<TMessageForm> CreateMessageDialog(const QString& Msg, TMsgDlgTyp
 int MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx);
 // A message box with the application's title and an OK button.
 void ShowMessage(const QString& Msg);
+
+// Run before and after the platform shows a window of its own that the library's coordinator
+// counts as one of its messages (the dialog of a post that met another user's change).
+void SetPlatformMessageHooks(std::function<void()> Begin, std::function<void()> End);
+// Brackets such a window: the hooks' Begin now, their End when the object goes.
+class TPlatformMessage
+{
+public:
+    TPlatformMessage();
+    ~TPlatformMessage();
+    TPlatformMessage(const TPlatformMessage&) = delete;
+    TPlatformMessage& operator=(const TPlatformMessage&) = delete;
+};
 
 } // namespace vyn

@@ -307,6 +307,8 @@ void TCustomForm::ShowWindow()
     ApplyBounds();
     QWidget* w = Widget();
     w->show();
+    if (Application)
+        Application->FormShown();
     w->activateWindow();
     OnShow(this);
     if (!m_activeControl || !m_activeControl->CanFocus())

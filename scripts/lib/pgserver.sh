@@ -2,9 +2,12 @@
 # temporary folder, made and run by an unprivileged user, listening only on a Unix socket in that
 # folder (no TCP port). Sourced, not run.
 #
-#   vyn_pg_start   starts it and exports VYN_PG_SOCKET (the socket's folder; user "vyn", database
-#                  "postgres"); prints why and fails when it cannot
-#   vyn_pg_stop    stops it and removes the folder; safe to call twice
+#   vyn_pg_start [folder]  starts it (in a new temporary folder, or in the folder given, made
+#                          afresh) and exports VYN_PG_SOCKET (the socket's folder; user "vyn",
+#                          database "postgres"); prints why and fails when it cannot
+#   vyn_pg_attach folder   uses the server already running in that folder (exports
+#                          VYN_PG_SOCKET); fails when none runs there
+#   vyn_pg_stop            stops it and removes the folder; safe to call twice
 #
 # For tests that take a server away and bring it back (a server of their own: the others'
 # connections would go with it). They need only VYN_PG_SOCKET, so a test's own shell can run
@@ -17,17 +20,38 @@ VYN_PG_DIR=""
 VYN_PG_BIN=""
 VYN_PG_AS=()
 
-vyn_pg_start() {
+vyn_pg_find() {
   VYN_PG_BIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
   if [ -z "$VYN_PG_BIN" ] || [ ! -x "$VYN_PG_BIN/initdb" ]; then
     echo "PostgreSQL is not installed (Debian package postgresql): no server for the tests" >&2
     return 1
   fi
-  VYN_PG_DIR=$(mktemp -d /tmp/vyn-pg.XXXXXX)
   VYN_PG_AS=()
   # The server refuses to run as root.
   if [ "$(id -u)" -eq 0 ]; then
     VYN_PG_AS=(runuser -u nobody --)
+  fi
+}
+
+vyn_pg_attach() {
+  vyn_pg_find || return 1
+  [ -f "$1/data/postmaster.pid" ] || return 1
+  (cd "$1" && "${VYN_PG_AS[@]}" "$VYN_PG_BIN/pg_ctl" -D "$1/data" status >/dev/null 2>&1) ||
+    return 1
+  VYN_PG_DIR=$1
+  export VYN_PG_SOCKET="$VYN_PG_DIR"
+}
+
+vyn_pg_start() {
+  vyn_pg_find || return 1
+  if [ -n "${1:-}" ]; then
+    rm -rf "$1"
+    mkdir -p "$1"
+    VYN_PG_DIR=$1
+  else
+    VYN_PG_DIR=$(mktemp -d /tmp/vyn-pg.XXXXXX)
+  fi
+  if [ "$(id -u)" -eq 0 ]; then
     chown nobody "$VYN_PG_DIR"
   fi
   chmod 700 "$VYN_PG_DIR"

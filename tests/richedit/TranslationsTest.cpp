@@ -317,10 +317,14 @@ TEST(TranslationFiles, EveryEntryKeepsItsPlaceholdersAndOneAccelerator)
         // Captions shown together in one dialog or menu: their accelerators differ.
         std::map<QString, std::map<QString, QString>> groups;
         auto groupOf = [](const Entry& e) -> QString {
-            if (e.context == u"vyn::Platform")
-                return e.source.startsWith(u"File") || e.source == u"&Save"
-                           ? QStringLiteral("save dialog")
-                           : QStringLiteral("message box");
+            if (e.context == u"vyn::Platform") {
+                if (e.source.startsWith(u"File") || e.source == u"&Save")
+                    return QStringLiteral("save dialog");
+                if (e.source.contains(u"mine") || e.source.contains(u"theirs") ||
+                    e.source == u"&Back to editing")
+                    return QStringLiteral("post conflict dialog");
+                return QStringLiteral("message box");
+            }
             return e.context;
         };
         for (const Entry& e : entries) {

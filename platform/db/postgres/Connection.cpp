@@ -145,12 +145,19 @@ void Connection::Prepare()
 {
     m_lockTimeout = -1;
     Exec(QStringLiteral("SET DateStyle = 'ISO, YMD'"));
-    if (m_schema.isEmpty())
-        return;
-    // A schema that is not there is the alias's mistake, not any statement's.
-    CheckSchema();
-    Exec(QStringLiteral("SELECT set_config('search_path', ?, false)"),
-         {Param{keyset::Quote(m_schema).toUtf8(), false, 25, false}});
+    if (!m_schema.isEmpty()) {
+        // A schema that is not there is the alias's mistake, not any statement's.
+        CheckSchema();
+        Exec(QStringLiteral("SELECT set_config('search_path', ?, false)"),
+             {Param{keyset::Quote(m_schema).toUtf8(), false, 25, false}});
+    }
+    // A connection made anew listens again; what was sent meanwhile is lost, so every watcher
+    // reads again.
+    for (const auto& [channel, queues] : m_listening) {
+        Exec(QStringLiteral("LISTEN %1").arg(keyset::Quote(channel)));
+        for (keyset::NoticeQueue* q : queues)
+            q->AddUnknown();
+    }
 }
 
 void Connection::CheckSchema()
@@ -173,6 +180,77 @@ EDatabaseError Connection::NoSchema() const
                                     "Cannot connect to server '%1': schema '%2' does not exist")
             .arg(m_server, m_schema),
         dekConnection, nullptr, QStringLiteral("3F000"));
+}
+
+namespace {
+
+Connection::StatementHook& Hook()
+{
+    static Connection::StatementHook hook;
+    return hook;
+}
+
+} // namespace
+
+void Connection::SetStatementHook(StatementHook hook)
+{
+    Hook() = std::move(hook);
+}
+
+void Connection::Listen(const QString& channel, keyset::NoticeQueue* queue)
+{
+    std::vector<keyset::NoticeQueue*>& queues = m_listening[channel];
+    if (queues.empty()) {
+        try {
+            Exec(QStringLiteral("LISTEN %1").arg(keyset::Quote(channel)));
+        } catch (const EDatabaseError&) {
+            m_listening.erase(channel);
+            throw;
+        }
+    }
+    queues.push_back(queue);
+}
+
+void Connection::Unlisten(const QString& channel, keyset::NoticeQueue* queue)
+{
+    auto it = m_listening.find(channel);
+    if (it == m_listening.end())
+        return;
+    std::erase(it->second, queue);
+    if (!it->second.empty())
+        return;
+    m_listening.erase(it);
+    if (!IsOpen() || InTransaction())
+        return;
+    try {
+        Exec(QStringLiteral("UNLISTEN %1").arg(keyset::Quote(channel)));
+    } catch (const EDatabaseError&) {
+        // Gone with the connection.
+    }
+}
+
+int Connection::FileNotices()
+{
+    int filed = 0;
+    while (PGnotify* n = PQnotifies(m_conn)) {
+        auto it = m_listening.find(QString::fromUtf8(n->relname));
+        if (it != m_listening.end()) {
+            const keyset::NoticePayload p = keyset::ParseNoticePayload(QByteArray(n->extra));
+            for (keyset::NoticeQueue* q : it->second)
+                q->Add(p.key);
+            ++filed;
+        }
+        PQfreemem(n);
+    }
+    return filed;
+}
+
+bool Connection::ReadNotices()
+{
+    if (!IsOpen() || PQconsumeInput(m_conn) == 0)
+        return false;
+    FileNotices();
+    return true;
 }
 
 void Connection::EnsureConnected()
@@ -220,6 +298,8 @@ Result Connection::Exec(const QString& sql, const Params& params, const QString&
             m_conn,
             QStringLiteral("SET lock_timeout = %1").arg(m_lockTimeout).toUtf8().constData()));
     }
+    if (Hook())
+        Hook()(sql);
     std::vector<Oid> types;
     std::vector<const char*> values;
     std::vector<int> lengths, formats;
@@ -263,6 +343,10 @@ Result Connection::Exec(const QString& sql, const Params& params, const QString&
                          lengths.data(), formats.data(), 0);
     }
     const ExecStatusType st = PQresultStatus(r);
+    // Notices that came with the result: taken at the next idle turn, not when the socket
+    // turns readable (libpq has read them already).
+    if (!m_listening.empty() && FileNotices() > 0)
+        ChangeNoticeArrived();
     if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
         return Result(r);
     Fail(r, label);

@@ -7,9 +7,11 @@
 #include "platform/core/Variant.h"
 #include "platform/db/DB.h"
 #include "platform/db/keyset/Dialect.h"
+#include "platform/db/keyset/ChangeNotice.h"
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <libpq-fe.h>
 #include <map>
 #include <memory>
@@ -95,6 +97,22 @@ public:
 
     // Raises the EDatabaseError for a failed result, or for a connection gone.
     [[noreturn]] void Fail(PGresult* r, const QString& label);
+
+    // Change notices (LISTEN/NOTIFY). A queue listens to a channel until it leaves it; the
+    // connection listens while any queue does, again after it was made anew (when every queue
+    // hears of a change: what was sent meanwhile is lost).
+    void Listen(const QString& channel, keyset::NoticeQueue* queue);
+    void Unlisten(const QString& channel, keyset::NoticeQueue* queue);
+    // Reads what the server sent, without waiting, and files its notices into the queues of
+    // their channels; false when the connection is gone.
+    bool ReadNotices();
+    // The socket notices arrive on; -1 while there is no connection.
+    int Socket() const { return m_conn ? PQsocket(m_conn) : -1; }
+
+    // Watches every statement sent on any connection (its SQL, before it runs): how a test
+    // counts what a step costs. Empty: none.
+    using StatementHook = std::function<void(const QString& sql)>;
+    static void SetStatementHook(StatementHook hook);
     // The constraint the last failure broke (a key violation's unique index).
     const QString& LastConstraint() const { return m_lastConstraint; }
 
@@ -117,6 +135,10 @@ private:
     int m_statements = 0;
     int m_lockTimeout = -1;
     std::map<QByteArray, QByteArray> m_prepared; // statement -> its server name
+    std::map<QString, std::vector<keyset::NoticeQueue*>> m_listening;
+
+    // Files the notices libpq has read into their queues; the number filed.
+    int FileNotices();
 };
 
 // Holds a transaction; rolls back unless committed. A lost connection has ended it already.

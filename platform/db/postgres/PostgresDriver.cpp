@@ -64,11 +64,16 @@ public:
             cols << col;
         }
         // The primary key: the one given, else the auto-increment field.
-        if (const TIndexDef* pk = Indexes.Primary())
+        QStringList keyFields;
+        if (const TIndexDef* pk = Indexes.Primary()) {
             cols << QStringLiteral("PRIMARY KEY (%1)")
                         .arg(TableCursor::IndexedColumns(*pk, Defs, TableName));
-        else if (autoInc >= 0)
+            for (const QString& f : pk->FieldList())
+                keyFields << Defs.Find(f)->Name;
+        } else if (autoInc >= 0) {
             cols << QStringLiteral("PRIMARY KEY (%1)").arg(Quote(Defs.Items(autoInc).Name));
+            keyFields << Defs.Items(autoInc).Name;
+        }
         // A failure leaves no half-made table: the server's DDL is transactional.
         Transaction tx(*conn);
         conn->Exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(ref), {}, TableName);
@@ -85,6 +90,8 @@ public:
                          TableCursor::IndexedColumns(d, Defs, TableName)),
                 {}, TableName);
         }
+        // Every writer of the table tells its watchers, whatever program it is.
+        AddNoticeTriggers(*conn, ref, keyFields, TableName);
         tx.Commit();
     }
 

@@ -56,6 +56,12 @@ public:
                      std::vector<Variant>& Values) override;
     void Delete(const TBookmark& Key, const std::vector<Variant>& Original) override;
     void Refresh() override { m_window.clear(); }
+    // A result is read once: it does not follow its tables (a query re-runs to see changes).
+    bool WatchChanges(bool On, QString& Why) override
+    {
+        Why = On ? keyset::ResultNotWatched() : QString();
+        return !On;
+    }
 
     void SetRange(const QStringList& FieldNames, const std::vector<Variant>& Values) override;
     bool Locate(const QStringList& FieldNames, const std::vector<Variant>& Values,

@@ -109,6 +109,8 @@ TableCursor::TableCursor(std::shared_ptr<Connection> conn, const QString& tableN
 
 TableCursor::~TableCursor()
 {
+    if (m_watching)
+        m_conn->Unlisten(m_channel, &m_notices);
     if (!m_sorted.Made() || m_sortedEpoch != m_conn->Epoch() || !m_conn->IsOpen())
         return;
     try {
@@ -331,6 +333,133 @@ void TableCursor::Rollback()
 {
     RollbackBatch(*m_conn);
     Refresh();
+}
+
+// --- Change notices --------------------------------------------------------------------------
+
+namespace {
+
+// Sends the operation and the row's key fields (the trigger's arguments) as a JSON array; an
+// update that moves the key also sends the old key as deleted. A key too long for a notice is
+// left out (the watcher then reads again without knowing which row changed).
+const char* const NoticeFunctionBody = R"sql(
+DECLARE
+  channel text := 'vyn_' || TG_RELID::text;
+  k jsonb := '[]';
+  o jsonb := '[]';
+  c text;
+BEGIN
+  IF TG_OP = 'TRUNCATE' THEN
+    PERFORM pg_notify(channel, TG_OP);
+    RETURN NULL;
+  END IF;
+  IF TG_NARGS > 0 THEN
+    FOREACH c IN ARRAY TG_ARGV LOOP
+      IF TG_OP <> 'DELETE' THEN k := k || jsonb_build_array(to_jsonb(NEW) -> c); END IF;
+      IF TG_OP <> 'INSERT' THEN o := o || jsonb_build_array(to_jsonb(OLD) -> c); END IF;
+    END LOOP;
+  END IF;
+  IF TG_OP = 'DELETE' THEN k := o; END IF;
+  PERFORM pg_notify(channel, CASE WHEN octet_length(k::text) < 7000
+                                  THEN TG_OP || ' ' || k::text ELSE TG_OP END);
+  IF TG_OP = 'UPDATE' AND o <> k THEN
+    PERFORM pg_notify(channel, CASE WHEN octet_length(o::text) < 7000
+                                    THEN 'DELETE ' || o::text ELSE 'DELETE' END);
+  END IF;
+  RETURN NULL;
+END
+)sql";
+
+QString Literal(const QString& text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) +
+           QLatin1Char('\'');
+}
+
+QString NoticeFunction(Connection& conn)
+{
+    return Quote(conn.Schema()) + QStringLiteral(".vyn_notify_change");
+}
+
+} // namespace
+
+bool HasNoticeTriggers(Connection& conn, const QString& tableRef, const QString& label)
+{
+    return conn.Exec(QStringLiteral("SELECT count(*) FROM pg_trigger WHERE tgrelid = "
+                                    "?::regclass AND tgname IN ('vyn_notify_row', "
+                                    "'vyn_notify_truncate')"),
+                     {Bind(Variant(tableRef), ftString)}, label)
+               .Int(0, 0) == 2;
+}
+
+void AddNoticeTriggers(Connection& conn, const QString& tableRef, const QStringList& keyFields,
+                       const QString& label)
+{
+    const QString function = NoticeFunction(conn);
+    if (conn.Exec(QStringLiteral("SELECT to_regprocedure(?)"),
+                  {Bind(Variant(function + QStringLiteral("()")), ftString)}, label)
+            .IsNull(0, 0))
+        conn.Exec(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
+                                 "$vyn$%2$vyn$")
+                      .arg(function, QLatin1String(NoticeFunctionBody)),
+                  {}, label);
+    QStringList args;
+    for (const QString& f : keyFields)
+        args << Literal(f);
+    for (const char* name : {"vyn_notify_row", "vyn_notify_truncate"})
+        conn.Exec(
+            QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(QLatin1String(name), tableRef),
+            {}, label);
+    conn.Exec(QStringLiteral("CREATE TRIGGER vyn_notify_row AFTER INSERT OR UPDATE OR DELETE ON "
+                             "%1 FOR EACH ROW EXECUTE PROCEDURE %2(%3)")
+                  .arg(tableRef, function, args.join(QLatin1Char(','))),
+              {}, label);
+    conn.Exec(QStringLiteral("CREATE TRIGGER vyn_notify_truncate AFTER TRUNCATE ON %1 FOR EACH "
+                             "STATEMENT EXECUTE PROCEDURE %2()")
+                  .arg(tableRef, function),
+              {}, label);
+}
+
+bool TableCursor::WatchChanges(bool On, QString& Why)
+{
+    if (On == m_watching)
+        return true;
+    if (!On) {
+        m_conn->Unlisten(m_channel, &m_notices);
+        m_watching = false;
+        m_notices.Take();
+        return true;
+    }
+    try {
+        if (!HasNoticeTriggers(*m_conn, m_ref, m_label)) {
+            // A table made before its triggers were: added where the user may.
+            QStringList keys;
+            for (int c : m_keyCols)
+                keys << m_defs.Items(c).Name;
+            Transaction tx(*m_conn);
+            AddNoticeTriggers(*m_conn, m_ref, keys, m_label);
+            tx.Commit();
+        }
+        m_channel = QStringLiteral("vyn_") +
+                    Exec(QStringLiteral("SELECT ?::regclass::oid"), {{Variant(m_ref), ftString}})
+                        .Text(0, 0);
+        m_conn->Listen(m_channel, &m_notices);
+    } catch (const EDatabaseError& e) {
+        Why = QCoreApplication::translate("vyn::DB",
+                                          "it has no change trigger and none could be added: %1")
+                  .arg(e.NativeText().isEmpty() ? e.Message() : e.NativeText());
+        return false;
+    }
+    m_watching = true;
+    return true;
+}
+
+TChangeNotice TableCursor::TakeChanges()
+{
+    if (!m_watching)
+        return {};
+    m_conn->ReadNotices();
+    return m_notices.Take();
 }
 
 Result TableCursor::Exec(const QString& sql, const keyset::Params& params)

@@ -66,6 +66,10 @@ public:
     void StartTransaction() override;
     void Commit() override;
     void Rollback() override;
+    // Changes come as the server's notices on the table's channel, sent by its triggers.
+    bool WatchChanges(bool On, QString& Why) override;
+    TChangeNotice TakeChanges() override;
+    int ChangeSocket() const override { return m_watching ? m_conn->Socket() : -1; }
 
     // The key of a record with these values (one per field), as the cursor's keys are made.
     TBookmark KeyOf(const std::vector<Variant>& values) const;
@@ -118,6 +122,17 @@ private:
     int m_sortedEpoch = -1;
     QString m_sortedWalk; // the table's columns joined to the copy, with the place
     std::unique_ptr<ServerSearchIndex> m_search;
+    keyset::NoticeQueue m_notices;
+    QString m_channel; // while watching
+    bool m_watching = false;
 };
+
+// A table's change notices: a row trigger (and one for TRUNCATE) that sends each changed row's
+// key fields on the table's channel ("vyn_" and the table's oid); their names are
+// vyn_notify_row and vyn_notify_truncate, the function they run vyn_notify_change() in the
+// table's schema. Made with the table; added on open to a table made before, where the user may.
+void AddNoticeTriggers(Connection& conn, const QString& tableRef, const QStringList& keyFields,
+                       const QString& label);
+bool HasNoticeTriggers(Connection& conn, const QString& tableRef, const QString& label);
 
 } // namespace vyn::postgres

@@ -2,6 +2,7 @@
 
 #include "platform/db/sqlite/Connection.h"
 
+#include "platform/core/ScopeGuard.h"
 #include "platform/db/Driver.h"
 #include "platform/db/keyset/WriteBack.h"
 #include "platform/db/sqlite/Types.h"
@@ -31,6 +32,8 @@ void Connection::SetLockWaitHook(LockWaitHook hook)
 int WaitForLock(void* connection, int count)
 {
     auto* c = static_cast<Connection*>(connection);
+    if (c->m_noWait)
+        return 0;
     QElapsedTimer* started = &c->m_waitStarted;
     if (count == 0) {
         started->start();
@@ -287,6 +290,22 @@ void Connection::Exec(const QString& sql)
 {
     StatementLease s = Prepare(sql);
     while (s->Step()) {
+    }
+}
+
+bool Connection::DataVersion(std::int64_t& version)
+{
+    m_noWait = true;
+    auto wait = Finally([this] { m_noWait = false; });
+    try {
+        StatementLease s = Prepare(QStringLiteral("PRAGMA data_version"));
+        if (s->Step())
+            version = s->Int(0);
+        return true;
+    } catch (const EDatabaseError& e) {
+        if (e.Kind() == dekLocked)
+            return false;
+        throw;
     }
 }
 

@@ -132,6 +132,9 @@ public:
     StatementLease Prepare(const QString& sql);
     // Runs a statement to its end.
     void Exec(const QString& sql);
+    // PRAGMA data_version: it changes when another connection commits to the file. Never waits
+    // for a lock; false when another connection holds the file locked right now.
+    bool DataVersion(std::int64_t& version);
 
     // Watches every statement handed out by any connection (its SQL, before it runs): how a
     // test sees which statements a move costs and how the engine plans them. Empty: none.
@@ -154,6 +157,7 @@ private:
     std::optional<QStringList> m_tables;
     friend int WaitForLock(void* connection, int count);
     QElapsedTimer m_waitStarted; // of the current wait for a lock
+    bool m_noWait = false;       // a lock held elsewhere fails at once
     std::map<QString, std::unique_ptr<Statement>> m_cache;
 };
 

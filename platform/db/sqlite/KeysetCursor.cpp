@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
+#include <QStorageInfo>
 #include <cstring>
 
 namespace vyn::sqlite {
@@ -58,11 +60,75 @@ KeysetCursor::KeysetCursor(std::shared_ptr<Connection> conn, QString label)
 
 KeysetCursor::~KeysetCursor()
 {
+    if (m_watching)
+        keyset::NoticeBoard::Leave(m_conn.get(), &m_notices);
     // The copy goes with its connection; one shared with others is left tidy.
     if (m_sorted.Made() && m_conn)
         sqlite3_exec(m_conn->Handle(),
                      (QStringLiteral("DROP TABLE IF EXISTS ") + m_sortedTable).toUtf8().constData(),
                      nullptr, nullptr, nullptr);
+}
+
+namespace {
+
+// The files whose changes this machine's file system reports (inotify and the like). Another
+// machine's writes to a network share reach no such report here: its tables are asked instead.
+QStringList ReportedFiles(sqlite3* db)
+{
+    if (qEnvironmentVariableIsSet("VYN_AUTOREFRESH_POLL"))
+        return {};
+    const char* name = sqlite3_db_filename(db, "main");
+    if (!name || !*name)
+        return {};
+    const QString file = QString::fromUtf8(name);
+    static const QStringList local = {"ext2", "ext3",  "ext4",  "xfs",      "btrfs",   "f2fs",
+                                      "zfs",  "tmpfs", "jfs",   "reiserfs", "overlay", "apfs",
+                                      "hfs",  "ntfs",  "ntfs3", "vfat",     "exfat"};
+    if (!local.contains(QString::fromLatin1(QStorageInfo(file).fileSystemType())))
+        return {};
+    QStringList files{file};
+    if (QFileInfo::exists(file + QStringLiteral("-wal")))
+        files << file + QStringLiteral("-wal");
+    return files;
+}
+
+} // namespace
+
+bool KeysetCursor::WatchChanges(bool On, QString&)
+{
+    if (On == m_watching)
+        return true;
+    m_watching = On;
+    m_changeFiles.clear();
+    if (On) {
+        keyset::NoticeBoard::Join(m_conn.get(), &m_notices);
+        if (!m_conn->DataVersion(m_dataVersion))
+            m_dataVersion = -1;
+        m_changeFiles = ReportedFiles(m_conn->Handle());
+    } else {
+        keyset::NoticeBoard::Leave(m_conn.get(), &m_notices);
+        m_notices.Take();
+    }
+    return true;
+}
+
+TChangeNotice KeysetCursor::TakeChanges()
+{
+    if (!m_watching)
+        return {};
+    // A file locked by a writer right now is asked again at the next turn.
+    std::int64_t version = 0;
+    if (m_conn->DataVersion(version) && version != m_dataVersion) {
+        if (m_dataVersion >= 0)
+            m_notices.AddUnknown();
+        m_dataVersion = version;
+    }
+    return m_notices.Take();
+}
+
+void KeysetCursor::Written(std::int64_t rowid)
+{
+    keyset::NoticeBoard::Tell(m_conn.get(), &m_notices, QString::number(rowid));
 }
 
 void KeysetCursor::SetOrder(const TOrder& Fields)
@@ -389,6 +455,7 @@ TBookmark KeysetCursor::Insert(std::vector<Variant>& Values)
     tx.Commit();
     // The new record shows where the order puts it.
     ForgetSorted();
+    Written(k.rowid);
     return key;
 }
 
@@ -414,6 +481,7 @@ TBookmark KeysetCursor::Update(const TBookmark& KeyBytes, const std::vector<Vari
         AfterWrite(WriteKind::Update, k.rowid, &Original, &Values);
     tx.Commit();
     SortedWritten(k, Original, &Values, &key);
+    Written(k.rowid);
     return key;
 }
 
@@ -431,6 +499,7 @@ void KeysetCursor::Delete(const TBookmark& KeyBytes, const std::vector<Variant>&
     AfterWrite(WriteKind::Delete, k.rowid, &Original, nullptr);
     tx.Commit();
     SortedWritten(k, Original, nullptr, nullptr);
+    Written(k.rowid);
 }
 
 void KeysetCursor::EmptyAll()
@@ -442,6 +511,7 @@ void KeysetCursor::EmptyAll()
     AfterWrite(WriteKind::Empty, 0, nullptr, nullptr);
     tx.Commit();
     ForgetSorted();
+    keyset::NoticeBoard::Tell(m_conn.get(), &m_notices, QString());
 }
 
 void KeysetCursor::StartTransaction()

@@ -6,6 +6,7 @@
 // them back, refusing to overwrite another user's change; and the cursor over a table file.
 
 #include "platform/db/Driver.h"
+#include "platform/db/keyset/ChangeNotice.h"
 #include "platform/db/keyset/Key.h"
 #include "platform/db/keyset/ReadAhead.h"
 #include "platform/db/keyset/Seek.h"
@@ -91,6 +92,15 @@ public:
     void Commit() override;
     void Rollback() override;
 
+    // Changes other connections commit to the file show in its data_version; cursors of this
+    // program that share the connection tell each other of their writes.
+    bool WatchChanges(bool On, QString& Why) override;
+    TChangeNotice TakeChanges() override;
+    // The table's file (and its write-ahead log, when it has one) on a file system of this
+    // machine, which reports their changes; none on a network share (asked at every turn), or
+    // when VYN_AUTOREFRESH_POLL is set.
+    QStringList ChangeFiles() const override { return m_watching ? m_changeFiles : QStringList(); }
+
 protected:
     // The table the cursor walks ("schema"."name"), its columns, and whether its rows carry an
     // identity column after them.
@@ -135,6 +145,8 @@ protected:
                         int limit, std::vector<TBookmark>& out);
 
     static void BindAll(Statement& s, const Params& params);
+    // Tells the other watching cursors of the connection that this one wrote the row.
+    void Written(std::int64_t rowid);
     // The name the cursor's statements give the table's row number.
     const QString& RowidName() const { return m_rowid; }
 
@@ -181,6 +193,10 @@ private:
     keyset::SortedOnce m_sorted;
     QString m_sortedTable;
     QString m_sortedLean, m_sortedJoin; // the copy's columns as a batch reads them; all, joined
+    keyset::NoticeQueue m_notices;
+    bool m_watching = false;
+    std::int64_t m_dataVersion = -1; // -1: not read yet
+    QStringList m_changeFiles;
 };
 
 // An index's fields as SQLite lists them, each with its collation and direction; raises

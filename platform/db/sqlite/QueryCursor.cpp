@@ -124,6 +124,12 @@ void QueryCursor::InsertRow(Statement& ins, const Statement& from)
     ins.Step();
 }
 
+bool QueryCursor::WatchChanges(bool On, QString& Why)
+{
+    Why = On ? keyset::ResultNotWatched() : QString();
+    return !On;
+}
+
 void QueryCursor::Spool(std::int64_t rows)
 {
     Spill();

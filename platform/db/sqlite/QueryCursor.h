@@ -38,6 +38,8 @@ public:
 
     void GetFieldDefs(TFieldDefs& Defs) override { Defs.Assign(m_names); }
     bool ReadOnly() const override { return !m_live; }
+    // A result is read once: it does not follow its tables (a query re-runs to see changes).
+    bool WatchChanges(bool On, QString& Why) override;
     // Counting reads the whole result, which showing the first records never waits for.
     bool Sequenced() const override { return false; }
 
