@@ -439,16 +439,73 @@ int FindInRecords(TDBRichEdit* Control, const QString& SearchText, TSearchTypes 
     };
     bool stopped = false;
     int result = -1;
+    // With a search index, only the records it names are entered: the candidates after At
+    // (empty: from the first record). Walk: the index could not answer, and the walk goes on
+    // record by record from where it stands (indexMoved: the index moved it there).
+    enum class TByIndex { Found, NotFound, Walk };
+    bool indexMoved = false;
+    auto byIndex = [&](TBookmark at) {
+        TBookmark next;
+        for (;;) {
+            const TNextCandidate n = NextCandidate(walk, dataSet, at, next);
+            if (n == TNextCandidate::Walk)
+                return TByIndex::Walk;
+            if (n == TNextCandidate::End)
+                return TByIndex::NotFound;
+            // The next record by a step, as the walk moves; any other by a jump.
+            if (n == TNextCandidate::Following && !at.isEmpty()) {
+                dataSet->Next();
+                if (dataSet->CompareBookmarks(dataSet->GetBookmark(), next) != 0)
+                    dataSet->GotoBookmark(next);
+            } else {
+                dataSet->GotoBookmark(next);
+            }
+            indexMoved = true;
+            at = next;
+            if (!walk.Step()) {
+                stopped = true;
+                return TByIndex::NotFound;
+            }
+            result = FindInEditor(Control, SearchText, SearchTypes, Scope, FromCursor,
+                                  AfterSelection);
+            if (result >= 0)
+                return TByIndex::Found;
+        }
+    };
+    bool walking = false;
+    bool searched = false; // the walk has searched the record it stands on
     if (Scope == ssGlobal && !AfterSelection && !dataSet->Bof()) {
         leaveStart();
-        dataSet->First();
-        stopped = !walk.Step();
+        switch (UseIndex(walk, dataSet, Control->Field(), SearchText)) {
+        case TIndexUse::Stopped:
+            stopped = true;
+            searched = true;
+            break;
+        case TIndexUse::Walk:
+            break;
+        case TIndexUse::Ready:
+            // The first record is entered only when it is a candidate.
+            if (byIndex(TBookmark()) != TByIndex::Walk) {
+                searched = true;
+            } else if (indexMoved) {
+                searched = true;
+                walking = true;
+            }
+            break;
+        }
+        if (!searched) {
+            dataSet->First();
+            stopped = !walk.Step();
+        }
     }
-    if (!stopped)
-        result = FindInEditor(Control, SearchText, SearchTypes, Scope, FromCursor, AfterSelection);
-    bool walking = result < 0 && !stopped && (Scope == ssGlobal || Scope == ssFromCurrent);
+    if (!searched) {
+        if (!stopped)
+            result =
+                FindInEditor(Control, SearchText, SearchTypes, Scope, FromCursor, AfterSelection);
+        walking = result < 0 && !stopped && (Scope == ssGlobal || Scope == ssFromCurrent);
+    }
     if (walking) {
-        // With a search index, only the records it names are entered after the first one.
+        // After the record searched where the walk stands, the index names the rest.
         switch (UseIndex(walk, dataSet, Control->Field(), SearchText)) {
         case TIndexUse::Stopped:
             stopped = true;
@@ -456,38 +513,11 @@ int FindInRecords(TDBRichEdit* Control, const QString& SearchText, TSearchTypes 
             break;
         case TIndexUse::Walk:
             break;
-        case TIndexUse::Ready: {
+        case TIndexUse::Ready:
             leaveStart();
-            TBookmark at = dataSet->GetBookmark();
-            TBookmark next;
-            for (;;) {
-                const TNextCandidate n = NextCandidate(walk, dataSet, at, next);
-                if (n == TNextCandidate::Walk)
-                    break; // on from the record it stands on
+            if (byIndex(dataSet->GetBookmark()) != TByIndex::Walk)
                 walking = false;
-                if (n == TNextCandidate::End)
-                    break;
-                // The next record by a step, as the walk moves; any other by a jump.
-                if (n == TNextCandidate::Following) {
-                    dataSet->Next();
-                    if (dataSet->CompareBookmarks(dataSet->GetBookmark(), next) != 0)
-                        dataSet->GotoBookmark(next);
-                } else {
-                    dataSet->GotoBookmark(next);
-                }
-                at = next;
-                if (!walk.Step()) {
-                    stopped = true;
-                    break;
-                }
-                result = FindInEditor(Control, SearchText, SearchTypes, Scope, FromCursor,
-                                      AfterSelection);
-                if (result >= 0)
-                    break;
-                walking = true;
-            }
             break;
-        }
         }
     }
     if (walking) {
@@ -508,6 +538,8 @@ int FindInRecords(TDBRichEdit* Control, const QString& SearchText, TSearchTypes 
         }
     }
     if (result < 0) {
+        // Back where it started, as the editor was loaded there (also when the index let the
+        // walk enter no record), so the result does not depend on the index.
         if (marked)
             RestoreBookmark(dataSet, bookmark);
         // Escape ends the walk as "not found" does, but the user knows why.

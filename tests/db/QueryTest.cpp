@@ -489,8 +489,9 @@ TEST_P(QueryOnBothTest, CommentsAndStringsDoNotUpsetParameters)
         for (int i = 0; i < q->ParamCount(); ++i)
             listed << q->Params(i).Name;
         // The query lists its parameters as files read them; the server binds what it reads.
-        if (!c.params.isEmpty())
+        if (!c.params.isEmpty()) {
             EXPECT_EQ(listed, c.params);
+        }
         if (q->FindParam(QStringLiteral("a")))
             q->ParamByName(QStringLiteral("a")).SetAsString(QStringLiteral("Ann"));
         if (q->FindParam(QStringLiteral("b")))

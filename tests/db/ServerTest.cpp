@@ -221,7 +221,7 @@ TEST_P(WalkTest, ANulInsideTextIsKeptOnFilesAndRefusedOnTheServer)
 {
     auto t = MakePeople({"Ann"});
     const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
-    for (const QString field : {QStringLiteral("Name"), QStringLiteral("Rich")})
+    for (const QString& field : {QStringLiteral("Name"), QStringLiteral("Rich")})
         for (const bool append : {false, true}) {
             SCOPED_TRACE(field.toStdString() + (append ? " appended" : " edited"));
             append ? t->Append() : t->Edit();

@@ -358,11 +358,11 @@ TEST_F(SearchIndexOnFiles, RecordsThatCannotHoldTheTextAreNotEntered)
     GoTo(5);
     EXPECT_EQ(Find(QStringLiteral("NEEDLE")), 4);
     EXPECT_EQ(RecNo(), 21);
-    // To the first record, then straight to the one the index names.
-    EXPECT_EQ(link.scrolled + link.changed, 2);
+    // Straight to the record the index names, not by the first one.
+    EXPECT_EQ(link.scrolled + link.changed, 1);
     EXPECT_EQ(Find(QStringLiteral("absent text")), -1);
     EXPECT_EQ(RecNo(), 21);
-    EXPECT_EQ(link.scrolled + link.changed, 2); // the first record, and back
+    EXPECT_EQ(link.scrolled + link.changed, 1); // no record entered; back where it was
     // Too short for the index: the walk.
     EXPECT_EQ(Find(QStringLiteral("zq")), -1);
     EXPECT_GT(link.scrolled + link.changed, 30);
