@@ -3,9 +3,10 @@
 // Idle:    the process's CPU time while a shown form (a grid, an edit with the focus and its
 //          caret blinking, a navigator) waits with nothing changing, for some seconds, with
 //          AutoRefresh on against the same form with it off: what following other users costs
-//          while nobody changes anything. Table files (asked at each idle turn) and the server
-//          (its notices wake the form; nothing is asked while none comes). Checked: the turns
-//          ran with it on and none without.
+//          while nobody changes anything. Table files on this machine (the file system's
+//          reports of their changes wake the form), the same asked at each idle turn as on a
+//          network share (polled), and the server (its notices wake the form). Checked: the
+//          polled turns ran, and no turn ran otherwise.
 // Latency: on the server, from another connection's commit of a change to the grid showing it,
 //          isolated changes (each after the previous one shows, with a pause beyond the idle
 //          interval), against a plain libpq program's LISTEN round trip: a NOTIFY committed on
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -167,8 +169,14 @@ struct PeopleForm
     TDBEdit* edit = nullptr;
 };
 
-void Idle(benchmark::State& state, bool server, bool autoRefresh)
+// Polled: table files asked at every idle turn, as on a network share whose changes the file
+// system does not report (VYN_AUTOREFRESH_POLL); otherwise a local file wakes a turn only when
+// the file system reports a change of it.
+void Idle(benchmark::State& state, bool server, bool autoRefresh, bool polled = false)
 {
+    if (polled)
+        qputenv("VYN_AUTOREFRESH_POLL", "1");
+    const auto unpoll = qScopeGuard([] { qunsetenv("VYN_AUTOREFRESH_POLL"); });
     if (server && !ServerSetUp()) {
         state.SkipWithError("no server: VYN_PG_SOCKET is not set");
         return;
@@ -181,14 +189,18 @@ void Idle(benchmark::State& state, bool server, bool autoRefresh)
         state.ResumeTiming();
         PeopleForm::RunFor(IdleMs());
         state.PauseTiming();
-        // Files: a turn at least every 600 ms with AutoRefresh, none without; the server:
-        // notices only.
+        // Polled files: a turn at least every 600 ms with AutoRefresh, none without; local
+        // files and the server: none while nothing changes.
         const int ran = Application->IdleTurns() - turns;
-        const int expected = autoRefresh && !server ? IdleMs() / 600 : 0;
-        if (autoRefresh != TAutoRefresh::Watching() || ran < expected * 8 / 10 ||
-            (expected == 0 && ran > 0))
-            state.SkipWithError("the idle turns are not what the case names");
+        const int expected = autoRefresh && polled ? IdleMs() / 600 : 0;
+        const bool watching = TAutoRefresh::Watching();
         form.reset();
+        if (autoRefresh != watching || ran < expected * 8 / 10 || (expected == 0 && ran > 0)) {
+            std::fprintf(stderr, "idle turns: %d ran, %d expected, watching %d\n", ran, expected,
+                         int(watching));
+            state.SkipWithError("the idle turns are not what the case names");
+            break;
+        }
         state.ResumeTiming();
     }
 }
@@ -200,6 +212,10 @@ void BM_IdleFiles_On(benchmark::State& state)
 void BM_IdleFiles_Off(benchmark::State& state)
 {
     Idle(state, false, false);
+}
+void BM_IdleFilesPolled_On(benchmark::State& state)
+{
+    Idle(state, false, true, true);
 }
 void BM_IdleServer_On(benchmark::State& state)
 {
@@ -268,8 +284,10 @@ void BM_LatencyServer_Grid(benchmark::State& state)
             state.PauseTiming();
             shown = form.FirstName() == name;
         }
-        if (!shown)
+        if (!shown) {
             state.SkipWithError("the grid did not show the change");
+            break;
+        }
         state.SetIterationTime(total / 1000);
         state.ResumeTiming();
     }
@@ -309,8 +327,10 @@ void BM_LatencyServer_RawListen(benchmark::State& state)
             }
             total += NowMs() - committed;
         }
-        if (!heard)
+        if (!heard) {
             state.SkipWithError("the notice did not come");
+            break;
+        }
         state.SetIterationTime(total / 1000);
     }
 }
@@ -319,6 +339,7 @@ void BM_LatencyServer_RawListen(benchmark::State& state)
 
 BENCHMARK(BM_IdleFiles_On)->Apply(Timed);
 BENCHMARK(BM_IdleFiles_Off)->Apply(Timed);
+BENCHMARK(BM_IdleFilesPolled_On)->Apply(Timed);
 BENCHMARK(BM_IdleServer_On)->Apply(Timed);
 BENCHMARK(BM_IdleServer_Off)->Apply(Timed);
 BENCHMARK(BM_LatencyServer_Grid)->Apply(Timed)->UseManualTime();
@@ -338,10 +359,13 @@ int main(int argc, char** argv)
     const double idle = IdleMs();
     reporter.RatioOfMedians("idle form, files: AutoRefresh on / off", "BM_IdleFiles_On",
                             "BM_IdleFiles_Off");
+    reporter.RatioOfMedians("idle form, files polled: AutoRefresh on / off",
+                            "BM_IdleFilesPolled_On", "BM_IdleFiles_Off");
     reporter.RatioOfMedians("idle form, server: AutoRefresh on / off", "BM_IdleServer_On",
                             "BM_IdleServer_Off");
     // Per cent of one core: CPU milliseconds over the milliseconds waited, times 100.
-    for (const char* name : {"BM_IdleFiles_On", "BM_IdleFiles_Off", "BM_IdleServer_On"}) {
+    for (const char* name : {"BM_IdleFiles_On", "BM_IdleFiles_Off", "BM_IdleFilesPolled_On",
+                             "BM_IdleServer_On", "BM_IdleServer_Off"}) {
         const auto cpu = reporter.cpuRepeats.find(name);
         if (cpu == reporter.cpuRepeats.end() || cpu->second.empty())
             continue;

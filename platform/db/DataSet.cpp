@@ -1039,6 +1039,7 @@ void TDataSet::Post()
     CheckRequiredFields();
     bool inserting = m_state == dsInsert;
     TRecordBuffer& buf = m_buffers[size_t(m_active)];
+    const TBookmark keyBefore = inserting ? TBookmark() : buf.Key;
     // A failed write leaves the record in edit or insert state with every value kept.
     // A conflict the user resolves writes again; a record written again as a new one gets
     // its key and values back when that fails.
@@ -1062,6 +1063,11 @@ void TDataSet::Post()
                 beforeReinsert = std::move(saved);
         }
     }
+    // A record written where it stood (its key, which holds its place in the order, unchanged)
+    // keeps its number and the count: a walk that posts as it goes does not count again.
+    const bool samePlace = !inserting && !keyBefore.isEmpty() && buf.Key == keyBefore;
+    const int countBefore = m_countCache;
+    const int recNoBefore = m_recNoCache;
     InvalidateCounts();
     buf.Flag = bfCurrent;
     m_original.clear();
@@ -1071,7 +1077,12 @@ void TDataSet::Post()
     // The record is stored: a window that cannot be re-read now (another program holds the
     // table) must not report the post as failed; the posted record stays shown as stored.
     try {
-        Resync({});
+        ResyncBuffers({});
+        if (samePlace && !m_buffers.empty() && m_buffers[size_t(m_active)].Key == keyBefore) {
+            m_countCache = countBefore;
+            m_recNoCache = recNoBefore;
+        }
+        DataEvent(deDataSetChange, 0);
     } catch (const EDatabaseError&) {
         if (!m_buffers.empty())
             InternalSetToRecord(m_buffers[size_t(m_active)]);

@@ -373,6 +373,27 @@ TEST_F(SearchIndexOnFiles, RecordsThatCannotHoldTheTextAreNotEntered)
     EXPECT_GT(link.scrolled + link.changed, 30);
 }
 
+TEST_F(SearchIndexOnFiles, ATextMostRecordsHoldIsFoundRecordByRecord)
+{
+    // Twenty-nine of the thirty records hold it; another program has taken it out of one more.
+    Foreign(QStringLiteral("UPDATE People SET Rich='record 7 bare' WHERE Name='P7'"));
+    table->Refresh();
+    GoTo(1);
+    std::vector<int> found;
+    for (int at = FindInRecords(edit, QStringLiteral("PLAIN words"), {}, ssGlobal, false, false,
+                                false);
+         at >= 0 && found.size() < 40;
+         at = FindInRecords(edit, QStringLiteral("plain WORDS"), {}, ssFromCurrent, true, true,
+                            false)) {
+        found.push_back(RecNo());
+    }
+    std::vector<int> expected;
+    for (int i = 1; i <= 30; ++i)
+        if (i != 8 && i != 21)
+            expected.push_back(i);
+    EXPECT_EQ(found, expected);
+}
+
 TEST_F(SearchIndexOnFiles, TheSideTablesStayOutOfTheTablesViews)
 {
     EXPECT_EQ(table->FieldDefs().Count(), 4);

@@ -818,10 +818,11 @@ bool ParadoxCursor::SearchCandidates(const QString& Field, const QString& Folded
 {
     QString cond;
     Params params;
-    if (!keyset::IndexCanAnswer(FoldedText) ||
-        !m_search->CandidateCondition(Field, FoldedText, cond, params))
+    if (!keyset::IndexCanAnswer(FoldedText))
         return false;
     try {
+        if (!m_search->CandidateCondition(Field, FoldedText, cond, params))
+            return false;
         FetchKeysWhere(From, cond, params, Limit, Out);
         // The records that follow From, whatever they hold: where the candidates are the same,
         // the caller steps to them instead of jumping.

@@ -3,6 +3,7 @@
 #include "platform/db/sqlite/SearchIndex.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <map>
 
 namespace vyn::sqlite {
@@ -296,14 +297,51 @@ bool TableSearchIndex::CandidateCondition(const QString& field, const QString& f
             break;
     if (i == m_fields.size() || m_damaged || m_noFts)
         return false;
-    cond = QStringLiteral("%1 IN (SELECT rowid FROM %2 WHERE %3 MATCH ? UNION ALL SELECT rid "
-                          "FROM %4)")
-               .arg(m_rowid, Quote(kText), TextColumn(i), Quote(kMarks));
     keyset::Param phrase;
     phrase.value = Variant(Phrase(folded));
     phrase.type = ftString;
+    if (Dense(i, phrase.value)) {
+        // The next records in the walk's order are soon found: each is looked up in the index.
+        cond = QStringLiteral("(EXISTS (SELECT 1 FROM %2 WHERE %2.rowid = %5.%1 AND %3 MATCH ?) "
+                              "OR %1 IN (SELECT rid FROM %4))")
+                   .arg(m_rowid, Quote(kText), TextColumn(i), Quote(kMarks), Quote(m_table));
+    } else {
+        // The index's records are gathered once and the walk's order taken from them.
+        cond = QStringLiteral("%1 IN (SELECT rowid FROM %2 WHERE %3 MATCH ? UNION ALL SELECT "
+                              "rid FROM %4)")
+                   .arg(m_rowid, Quote(kText), TextColumn(i), Quote(kMarks));
+    }
     params.push_back(std::move(phrase));
     return true;
+}
+
+bool TableSearchIndex::Dense(int column, const Variant& phrase) const
+{
+    // Both forms give the same candidates; a guess that has gone stale costs time, not records.
+    const QString key = QString::number(column) + QLatin1Char(':') + phrase.ToString();
+    for (const auto& [text, dense] : m_density)
+        if (text == key)
+            return dense;
+    // Dense: at least one record in sixteen holds it (and sixteen at least), counted no further
+    // than that.
+    std::int64_t rows = 0;
+    {
+        StatementLease s = m_conn.Prepare(
+            QStringLiteral("SELECT max(%1) FROM %2").arg(m_rowid, Quote(m_table)));
+        if (s->Step())
+            rows = s->Int(0);
+    }
+    const std::int64_t enough = std::max<std::int64_t>(16, rows / 16);
+    StatementLease s = m_conn.Prepare(
+        QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE %2 MATCH ? LIMIT ?)")
+            .arg(Quote(kText), TextColumn(column)));
+    s->Bind(1, phrase, ftString);
+    s->Bind(2, Variant(static_cast<long long>(enough)), ftInteger);
+    const bool dense = s->Step() && s->Int(0) >= enough;
+    if (m_density.size() >= 8)
+        m_density.erase(m_density.begin());
+    m_density.emplace_back(key, dense);
+    return dense;
 }
 
 void TableSearchIndex::Damaged(const EDatabaseError& e)

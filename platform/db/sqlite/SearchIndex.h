@@ -15,6 +15,8 @@
 
 #include <QStringList>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace vyn::sqlite {
 
@@ -63,6 +65,8 @@ private:
     QString TextTableSql() const;
     std::vector<int> Columns() const;
     void WriteText(std::int64_t rowid, const std::vector<QString>& texts);
+    // Whether many of the table's records hold the phrase (the last few texts asked remembered).
+    bool Dense(int column, const Variant& phrase) const;
 
     Connection& m_conn;
     QString m_label;
@@ -77,6 +81,7 @@ private:
     std::int64_t m_dataSeen = -1;
     bool m_noFts = false; // the engine lacks FTS5 (said once in the log)
     std::unique_ptr<Transaction> m_batch;
+    mutable std::vector<std::pair<QString, bool>> m_density;
 };
 
 } // namespace vyn::sqlite
