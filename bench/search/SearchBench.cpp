@@ -24,6 +24,7 @@
 #include "platform/dbctrls/DBNavigator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Modal.h"
 #include "richedit/VynRich.h"
 
 #include <QApplication>
@@ -227,26 +228,68 @@ void BM_Find_QTextEdit(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * QtRows());
 }
 
-// Replace All without asking, as the dialog runs it. Each run turns the words over: zebra to
-// yak, or back when an earlier run (of any process) left yak.
+// Replace All without asking, as the user runs it: the search dialog's Replace All button,
+// global, no prompt (its writes grouped into transactions). Each run turns the words over:
+// zebra to yak, or back when an earlier run (of any process) left yak. How many records hold
+// the new word afterwards, counted after the timed part by the caller.
+void ReplaceAllByDialog(SearchForm& f)
+{
+    f.Table->First();
+    const bool back = f.Edit->FindText(QStringLiteral("zebra"), 0, -1, {}) < 0;
+    const QString from = back ? QStringLiteral("yak") : QStringLiteral("zebra");
+    const QString to = back ? QStringLiteral("zebra") : QStringLiteral("yak");
+    TScriptedModalDriver driver;
+    driver.Then([&](TCustomForm* form) {
+        auto* s = static_cast<TRichEditSearch*>(form);
+        s->ComboBoxFind->SetText(from);
+        s->ComboBoxReplace->SetText(to);
+        s->RadioButtonGlobal->SetChecked(true);
+        s->CheckBoxPrompt->SetChecked(false);
+        ClickControl(s->BtnReplaceAll);
+        return mrNone;
+    });
+    RichEditSearchDialog()->Execute(true, f.Edit);
+    if (!driver.Unexpected().isEmpty())
+        std::fprintf(stderr, "unexpected window: %s\n",
+                     driver.Unexpected().join(QStringLiteral(", ")).toUtf8().constData());
+}
+
+// The records whose stored memo holds the word, read straight from the file.
+int Holding(const QString& path, const char* word)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM \"People\" WHERE instr(\"Rich\", ?) > 0", -1,
+                       &st, nullptr);
+    sqlite3_bind_text(st, 1, word, -1, SQLITE_STATIC);
+    const int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return n;
+}
+
+// Every record holds exactly one of the two words: the run replaced each.
+bool TurnedOver(const QString& path)
+{
+    const int zebra = Holding(path, "zebra"), yak = Holding(path, "yak");
+    return (zebra == ReplaceRows() && yak == 0) || (yak == ReplaceRows() && zebra == 0);
+}
+
 void BM_ReplaceAll_DBRichEdit(benchmark::State& state)
 {
+    const QString name = EnsureTable(ReplaceRows(), true);
     if (!g_replaceForm)
-        g_replaceForm = std::make_unique<SearchForm>(EnsureTable(ReplaceRows(), true));
+        g_replaceForm = std::make_unique<SearchForm>(name);
     SearchForm& f = *g_replaceForm;
     for (auto _ : state) {
-        f.Table->First();
-        const bool back = f.Edit->FindText(QStringLiteral("zebra"), 0, -1, {}) < 0;
-        const QString from = back ? QStringLiteral("yak") : QStringLiteral("zebra");
-        const QString to = back ? QStringLiteral("zebra") : QStringLiteral("yak");
-        int replaced = 0;
-        int result = ReplaceInRecords(f.Edit, from, to, {}, ssGlobal, false, false, false, false);
-        while (result != mrCancel) {
-            ++replaced;
-            result = ReplaceInRecords(f.Edit, from, to, {}, ssGlobal, true, true, false, false);
-        }
-        if (replaced != ReplaceRows())
+        ReplaceAllByDialog(f);
+        state.PauseTiming();
+        if (!TurnedOver(TablePath(name))) {
             state.SkipWithError("not every record was replaced once");
+            break;
+        }
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * ReplaceRows());
 }
@@ -458,24 +501,48 @@ int Everywhere()
     return std::min(ReplaceRows(), 1000);
 }
 
+// The record where the text is found for the nth time, by the plain text of each memo in the
+// table's order (a record whose word the editor does not show, as in hidden text, is passed).
+int NthHolder(const QString& table, const QString& text, int n)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(TablePath(table)).constData(), &db, SQLITE_OPEN_READONLY,
+                    nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT \"Rich\" FROM \"People\" ORDER BY \"Id\"", -1, &st, nullptr);
+    int record = 0;
+    while (n > 0 && sqlite3_step(st) == SQLITE_ROW) {
+        ++record;
+        const QByteArray rich(static_cast<const char*>(sqlite3_column_blob(st, 0)),
+                              sqlite3_column_bytes(st, 0));
+        n -= RtfPlainText(rich).indexOf(text, 0, Qt::CaseInsensitive) >= 0 ? 1 : 0;
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return record;
+}
+
 void FindEverywhere(benchmark::State& state, std::unique_ptr<SearchForm>& form, bool indexed)
 {
-    SearchForm& f = Form(
-        form, EnsureCopy(EnsureTable(ReplaceRows(), true, "Find"),
-                         QStringLiteral("Every%1%2").arg(indexed ? "On" : "Off").arg(ReplaceRows()),
-                         indexed, false));
+    const QString table =
+        EnsureCopy(EnsureTable(ReplaceRows(), true, "Find"),
+                   QStringLiteral("Every%1%2").arg(indexed ? "On" : "Off").arg(ReplaceRows()),
+                   indexed, false);
+    SearchForm& f = Form(form, table);
+    const int end = NthHolder(table, QStringLiteral("zebra"), Everywhere());
     for (auto _ : state) {
         f.Table->First();
         QApplication::processEvents();
         int found = 0;
-        for (int at =
-                 FindInRecords(f.Edit, QStringLiteral("zebra"), {}, ssGlobal, false, false, false);
-             at >= 0 && found < Everywhere();
-             at = FindInRecords(f.Edit, QStringLiteral("zebra"), {}, ssFromCurrent, true, true,
-                                false))
-            ++found;
-        if (found != Everywhere() || f.Table->RecNo() != Everywhere())
+        int at = FindInRecords(f.Edit, QStringLiteral("zebra"), {}, ssGlobal, false, false, false);
+        while (at >= 0 && ++found < Everywhere())
+            at = FindInRecords(f.Edit, QStringLiteral("zebra"), {}, ssFromCurrent, true, true,
+                               false);
+        if (found != Everywhere() || f.Table->RecNo() != end) {
+            std::fprintf(stderr, "found %d, at record %d, not %d\n", found, f.Table->RecNo(), end);
             state.SkipWithError("not found in each record in turn");
+            break;
+        }
     }
 }
 
@@ -506,18 +573,13 @@ void BM_ReplaceAll_Shm(benchmark::State& state)
     }
     SearchForm& f = *g_shmForm;
     for (auto _ : state) {
-        f.Table->First();
-        const bool back = f.Edit->FindText(QStringLiteral("zebra"), 0, -1, {}) < 0;
-        const QString from = back ? QStringLiteral("yak") : QStringLiteral("zebra");
-        const QString to = back ? QStringLiteral("zebra") : QStringLiteral("yak");
-        int replaced = 0;
-        int result = ReplaceInRecords(f.Edit, from, to, {}, ssGlobal, false, false, false, false);
-        while (result != mrCancel) {
-            ++replaced;
-            result = ReplaceInRecords(f.Edit, from, to, {}, ssGlobal, true, true, false, false);
-        }
-        if (replaced != ReplaceRows())
+        ReplaceAllByDialog(f);
+        state.PauseTiming();
+        if (!TurnedOver(QDir(ShmFolder()).filePath(name + QStringLiteral(".DB")))) {
             state.SkipWithError("not every record was replaced once");
+            break;
+        }
+        state.ResumeTiming();
     }
 }
 

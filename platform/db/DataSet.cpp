@@ -1068,7 +1068,8 @@ void TDataSet::Post()
     const bool samePlace = !inserting && !keyBefore.isEmpty() && buf.Key == keyBefore;
     const int countBefore = m_countCache;
     const int recNoBefore = m_recNoCache;
-    InvalidateCounts();
+    if (!samePlace)
+        InvalidateCounts();
     buf.Flag = bfCurrent;
     m_original.clear();
     m_insertedAt = -1;
