@@ -24,6 +24,9 @@ inline bool Smoke()
 // range.
 inline int Repeats()
 {
+    // VYN_BENCH_REPEATS: more repetitions where the figures are small beside the noise.
+    if (const int asked = qEnvironmentVariableIntValue("VYN_BENCH_REPEATS"); asked > 0 && !Smoke())
+        return asked;
     return Smoke() ? 1 : 5;
 }
 

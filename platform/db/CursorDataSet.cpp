@@ -348,6 +348,12 @@ int TCursorDataSet::InternalRecNo(const TBookmark& Key) const
     return m_cursor->RecNo(Key);
 }
 
+int TCursorDataSet::InternalRecNoFrom(const TBookmark& Known, int KnownRecNo,
+                                      const TBookmark& Key) const
+{
+    return m_cursor->RecNoFrom(Known, KnownRecNo, Key);
+}
+
 bool TCursorDataSet::InternalLocate(const QStringList& FieldNames,
                                     const std::vector<Variant>& Values, std::vector<Variant>& Found,
                                     TBookmark& FoundKey)

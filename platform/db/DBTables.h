@@ -150,6 +150,8 @@ protected:
     int InternalCompareBookmarks(const TBookmark& A, const TBookmark& B) const override;
     int InternalRecordCount() const override;
     int InternalRecNo(const TBookmark& Key) const override;
+    int InternalRecNoFrom(const TBookmark& Known, int KnownRecNo,
+                          const TBookmark& Key) const override;
     bool InternalLocate(const QStringList& FieldNames, const std::vector<Variant>& Values,
                         std::vector<Variant>& Found, TBookmark& FoundKey) override;
     void CheckInvariants() const override;

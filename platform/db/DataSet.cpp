@@ -554,7 +554,13 @@ void TDataSet::Resync(TResyncMode Mode)
 
 bool TDataSet::ResyncBuffers(TResyncMode Mode)
 {
-    // The record may stand elsewhere now: its position is counted again when asked.
+    // The record may stand elsewhere now: its position is counted again when asked, from the
+    // one it leaves.
+    if (m_recNoCache > 0 && m_active >= 0 && size_t(m_active) < m_buffers.size() &&
+        !m_buffers[size_t(m_active)].Key.isEmpty()) {
+        m_recNoAnchor = m_buffers[size_t(m_active)].Key;
+        m_recNoAnchorNo = m_recNoCache;
+    }
     m_recNoCache = -1;
     TRecordBuffer rec;
     const int oldActive = m_active;
@@ -844,6 +850,8 @@ int TDataSet::RecNo() const
     if (!Active() || m_buffers.empty() || m_state == dsInsert)
         return -1;
     const TBookmark& key = m_buffers[size_t(m_active)].Key;
+    if (m_recNoCache < 0 && m_recNoAnchorNo > 0)
+        m_recNoCache = InternalRecNoFrom(m_recNoAnchor, m_recNoAnchorNo, key);
     if (m_recNoCache < 0)
         m_recNoCache = InternalRecNo(key);
     return m_recNoCache;
@@ -853,6 +861,8 @@ void TDataSet::InvalidateCounts() const
 {
     m_countCache = -1;
     m_recNoCache = -1;
+    m_recNoAnchor.clear();
+    m_recNoAnchorNo = -1;
 }
 
 void TDataSet::DoBeforeScroll()

@@ -236,6 +236,12 @@ protected:
     virtual int InternalCompareBookmarks(const TBookmark& A, const TBookmark& B) const = 0;
     virtual int InternalRecordCount() const = 0;
     virtual int InternalRecNo(const TBookmark& Key) const = 0;
+    // The position of Key given that of Known (-1: counted afresh by InternalRecNo).
+    virtual int InternalRecNoFrom(const TBookmark& /*Known*/, int /*KnownRecNo*/,
+                                  const TBookmark& /*Key*/) const
+    {
+        return -1;
+    }
     // The values and key of the first record whose fields equal Values, without moving; the
     // base looks only at the buffered records.
     virtual bool InternalLocate(const QStringList& FieldNames, const std::vector<Variant>& Values,
@@ -293,6 +299,10 @@ private:
     mutable int m_countCache = -1;
     // The current record's position while only moves (not jumps) have happened; -1: unknown.
     mutable int m_recNoCache = -1;
+    // The last record whose number was known while the records stayed as they are: a jump
+    // counts the records between it and the new one instead of all before the new one.
+    mutable TBookmark m_recNoAnchor;
+    mutable int m_recNoAnchorNo = -1;
     friend class TField;
     friend class TDataSource;
     friend class TDataLink;

@@ -77,6 +77,12 @@ public:
     virtual int RecordCount() = 0;
     // 1-based position of the record a key names: a count, on each call.
     virtual int RecNo(const TBookmark& Key) = 0;
+    // The same, knowing that the record Known stood at KnownRecNo with the records as they are:
+    // an engine may count only the records between the two. -1: count as RecNo does.
+    virtual int RecNoFrom(const TBookmark& /*Known*/, int /*KnownRecNo*/, const TBookmark& /*Key*/)
+    {
+        return -1;
+    }
 
     // Writes. Values are updated with what the database stored (keys it gave). Update and
     // Delete fail with EDatabaseError when the record differs from Original (another user

@@ -292,6 +292,18 @@ TEST_P(IndexTest, OrdersWalkLikeASortedCopy)
         t->MoveBy(-40);
         EXPECT_EQ(t->RecNo(), 31);
         EXPECT_EQ(t->FieldByName(QStringLiteral("Id"))->AsInteger(), expected[30]);
+        // Jumps back and forth, each counted from where the last one stood.
+        std::vector<TBookmark> marks;
+        for (t->First(); !t->Eof(); t->Next())
+            marks.push_back(t->GetBookmark());
+        for (const int at : {5, 120, 3, 149, 60, 61, 0, 148, 99, 98, 12}) {
+            t->GotoBookmark(marks[size_t(at)]);
+            EXPECT_EQ(t->RecNo(), at + 1) << at;
+            t->MoveBy(1);
+            EXPECT_EQ(t->RecNo(), std::min(at + 2, 150)) << at;
+        }
+        for (TBookmark& b : marks)
+            t->FreeBookmark(b);
     }
 }
 

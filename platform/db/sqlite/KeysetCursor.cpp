@@ -434,6 +434,34 @@ int KeysetCursor::RecNo(const TBookmark& KeyBytes)
     return before + 1;
 }
 
+int KeysetCursor::RecNoFrom(const TBookmark& Known, int KnownRecNo, const TBookmark& KeyBytes)
+{
+    Key a, b;
+    if (m_sorted.Needed() || KnownRecNo < 1 || !DecodeKey(Known, a) || !DecodeKey(KeyBytes, b))
+        return -1;
+    const int direction = CompareKeys(Known, KeyBytes);
+    if (direction == 0)
+        return KnownRecNo;
+    // The records after the earlier of the two and before the later one: each condition on
+    // the one side with each on the other, every pair bounded by the order's index.
+    const std::vector<Variant> from = TermValues(direction < 0 ? a : b);
+    const std::vector<Variant> to = TermValues(direction < 0 ? b : a);
+    const std::vector<keyset::Segment> before = m_seek.Beyond(&to, false);
+    int between = 0;
+    for (const keyset::Segment& after : m_seek.Beyond(&from, true))
+        for (const keyset::Segment& upTo : before) {
+            StatementLease s = m_conn->Prepare(
+                QStringLiteral("SELECT count(*) FROM %1 WHERE (%2) AND (%3)")
+                    .arg(m_tableRef, after.where, upTo.where));
+            Params params = after.params;
+            params.insert(params.end(), upTo.params.begin(), upTo.params.end());
+            BindAll(*s, params);
+            between += s->Step() ? int(s->Int(0)) : 0;
+        }
+    const int recNo = direction < 0 ? KnownRecNo + between + 1 : KnownRecNo - between - 1;
+    return recNo >= 1 ? recNo : -1;
+}
+
 TBookmark KeysetCursor::Insert(std::vector<Variant>& Values)
 {
     CheckWritable();

@@ -75,6 +75,7 @@ public:
     int RecordCount() override;
 
     int RecNo(const TBookmark& KeyBytes) override;
+    int RecNoFrom(const TBookmark& Known, int KnownRecNo, const TBookmark& KeyBytes) override;
 
     TBookmark Insert(std::vector<Variant>& Values) override;
 
