@@ -440,18 +440,17 @@ int FindInRecords(TDBRichEdit* Control, const QString& SearchText, TSearchTypes 
     bool stopped = false;
     int result = -1;
     // With a search index, only the records it names are entered: the candidates after At
-    // (empty: from the first record). Walk: the index could not answer, and the walk goes on
+    // (empty: from the first record). False: the index could not answer, and the walk goes on
     // record by record from where it stands (indexMoved: the index moved it there).
-    enum class TByIndex { Found, NotFound, Walk };
     bool indexMoved = false;
     auto byIndex = [&](TBookmark at) {
         TBookmark next;
         for (;;) {
             const TNextCandidate n = NextCandidate(walk, dataSet, at, next);
             if (n == TNextCandidate::Walk)
-                return TByIndex::Walk;
+                return false;
             if (n == TNextCandidate::End)
-                return TByIndex::NotFound;
+                return true;
             // The next record by a step, as the walk moves; any other by a jump.
             if (n == TNextCandidate::Following && !at.isEmpty()) {
                 dataSet->Next();
@@ -464,12 +463,12 @@ int FindInRecords(TDBRichEdit* Control, const QString& SearchText, TSearchTypes 
             at = next;
             if (!walk.Step()) {
                 stopped = true;
-                return TByIndex::NotFound;
+                return true;
             }
             result = FindInEditor(Control, SearchText, SearchTypes, Scope, FromCursor,
                                   AfterSelection);
             if (result >= 0)
-                return TByIndex::Found;
+                return true;
         }
     };
     bool walking = false;
@@ -485,7 +484,7 @@ int FindInRecords(TDBRichEdit* Control, const QString& SearchText, TSearchTypes 
             break;
         case TIndexUse::Ready:
             // The first record is entered only when it is a candidate.
-            if (byIndex(TBookmark()) != TByIndex::Walk) {
+            if (byIndex(TBookmark())) {
                 searched = true;
             } else if (indexMoved) {
                 searched = true;
@@ -515,7 +514,7 @@ int FindInRecords(TDBRichEdit* Control, const QString& SearchText, TSearchTypes 
             break;
         case TIndexUse::Ready:
             leaveStart();
-            if (byIndex(dataSet->GetBookmark()) != TByIndex::Walk)
+            if (byIndex(dataSet->GetBookmark()))
                 walking = false;
             break;
         }
